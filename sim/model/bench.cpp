@@ -1,0 +1,426 @@
+#include "bench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "cardapi/desc.h"
+
+using nlohmann::json;
+
+namespace sim {
+
+const std::vector<SlaveKind> &slaveKinds()
+{
+    static const std::vector<SlaveKind> k = {
+        {"T2", 0x04020192, 0x6000, 1},         {"V", 0x06020192, 0x6030, 1},
+        {"VW", 0x16020192, 0x6030, 1},         {"T2R", 0x08020192, 0x6040, 1},
+        {"X", 0x09020192, 0x6050, 1},          {"V_R", 0x06520192, 0x6030, 1},
+        {"RVK_QOLT", 0x00400191, 0x6000, 1},   {"T3F", 0x07020192, 0x6000, 1},
+        {"U2", 0x05020192, 0x6070, 1},         {"NL-32R", 0x04110191, 0x1000, 0},
+        {"NL-32S", 0x04120191, 0x1000, 0},     {"NL-32Q", 0x04130191, 0x1000, 0},
+        {"NL-64R", 0x08110191, 0x1000, 0},     {"NL-64S", 0x08120191, 0x1000, 0},
+        {"NL-4AI", 0x08140191, 0x1000, 0},     {"NL-4AO", 0x08180191, 0x1000, 0},
+        {"NL-64Q", 0x08330191, 0x1000, 0},     {"NL-4PX-Mode2", 0x14100191, 0x1000, 4},
+        {"NL-4PX-Mode1", 0x1C100191, 0x1000, 4}, {"HX1SR", 0x08230191, 0x2000, 0},
+        {"HX1PY", 0x11200191, 0x2000, 1},      {"HX1PZ", 0x21200191, 0x2000, 1},
+        {"HX1PW", 0x11210191, 0x2000, 1},
+    };
+    return k;
+}
+
+const SlaveKind *findSlaveKind(const std::string &name)
+{
+    for (const SlaveKind &k : slaveKinds())
+        if (name == k.name)
+            return &k;
+    return nullptr;
+}
+
+// The bench a fresh machine starts with: every slave kind at least once, on a
+// K-family card and on a W01 card, one second card and one digital-I/O card.
+static const char *kDefaultBench = R"({
+  "motion_cards": [
+    {"card_no": 0, "version": 100, "slaves": [
+      {"node": 1, "kind": "T2"}, {"node": 2, "kind": "V"}, {"node": 3, "kind": "VW"},
+      {"node": 4, "kind": "T2R"}, {"node": 5, "kind": "X"}, {"node": 6, "kind": "V_R"},
+      {"node": 7, "kind": "RVK_QOLT"}, {"node": 8, "kind": "T3F"}, {"node": 9, "kind": "U2"},
+      {"node": 10, "kind": "NL-4PX-Mode2"}, {"node": 11, "kind": "NL-4PX-Mode1"},
+      {"node": 12, "kind": "HX1PY", "socket": 2}
+    ]},
+    {"card_no": 1, "version": 130, "slaves": [
+      {"node": 1, "kind": "NL-32R"}, {"node": 2, "kind": "NL-32S"}, {"node": 3, "kind": "NL-32Q"},
+      {"node": 4, "kind": "NL-64R"}, {"node": 5, "kind": "NL-64S"}, {"node": 6, "kind": "NL-64Q"},
+      {"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}, {"node": 9, "kind": "HX1SR", "socket": 0},
+      {"node": 10, "kind": "HX1PZ", "socket": 4}, {"node": 11, "kind": "HX1PW", "socket": 6},
+      {"node": 12, "kind": "T2"}
+    ]}
+  ],
+  "second_cards": [ {"card_no": 0, "version": 300} ],
+  "dio_cards": [ {"instance": 0, "card_no": 0} ]
+})";
+
+const char *Bench::defaultBenchText() { return kDefaultBench; }
+
+Bench::Bench() { loadDefault(); }
+Bench::~Bench() = default;
+
+void Bench::loadDefault() { load(json::parse(kDefaultBench)); }
+
+// Numbers may be written as JSON numbers or as "0x..." strings.
+static int64_t num(const json &j, const char *key, int64_t def, const std::string &where)
+{
+    auto it = j.find(key);
+    if (it == j.end())
+        return def;
+    if (it->is_number_integer())
+        return it->get<int64_t>();
+    if (it->is_boolean())
+        return it->get<bool>() ? 1 : 0;
+    if (it->is_string()) {
+        const std::string s = it->get<std::string>();
+        try {
+            size_t used = 0;
+            long long v = std::stoll(s, &used, 0);
+            if (used == s.size())
+                return v;
+        } catch (const std::exception &) {
+        }
+    }
+    throw std::runtime_error(where + ": '" + key + "' is not a number");
+}
+
+static void checkKeys(const json &j, std::initializer_list<const char *> keys, const std::string &where)
+{
+    if (!j.is_object())
+        throw std::runtime_error(where + ": expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (std::none_of(keys.begin(), keys.end(), [&](const char *k) { return it.key() == k; }))
+            throw std::runtime_error(where + ": unknown key '" + it.key() + "'");
+    }
+}
+
+static void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault)
+{
+    // 0x623F: w0 socket number, w2 status (bit 0 alone: look at 0x623E).
+    // 0x623E: w0 fault code, w1 = 1 when a module fault stands.
+    s.objects[0x623F] = {socket, 0, static_cast<int16_t>(moduleFault ? 1 : 0), 0};
+    s.objects[0x623E] = {moduleFault, static_cast<int16_t>(moduleFault ? 1 : 0), 0, 0};
+}
+
+static Slave readSlave(const json &j, const std::string &where)
+{
+    checkKeys(j, {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
+                  "module_version"},
+              where);
+    Slave s;
+    if (j.contains("kind")) {
+        const SlaveKind *k = findSlaveKind(j["kind"].get<std::string>());
+        if (!k)
+            throw std::runtime_error(where + ": unknown slave kind '" + j["kind"].get<std::string>() + "'");
+        s.kind = k->name;
+        s.deviceType = k->deviceType;
+        s.identity = k->identity;
+    }
+    s.deviceType = static_cast<uint32_t>(num(j, "device_type", s.deviceType, where));
+    s.identity = static_cast<uint32_t>(num(j, "identity", s.identity, where));
+    if (!s.deviceType)
+        throw std::runtime_error(where + ": a slave needs a kind or a device_type");
+    s.version = static_cast<int16_t>(num(j, "version", 1, where));
+    s.present = num(j, "present", 1, where) != 0;
+    if (s.identity == 0x2000)
+        setCouplerObjects(s, static_cast<int16_t>(num(j, "socket", 0, where)),
+                          static_cast<int16_t>(num(j, "module_fault", 0, where)));
+    s.objects[0x2000] = {static_cast<int16_t>(num(j, "module_version", s.version, where)), 0, 0, 0};
+    return s;
+}
+
+void Bench::load(const json &j)
+{
+    checkKeys(j, {"motion_cards", "second_cards", "dio_cards", "clock"}, "bench");
+    std::vector<MotionCard> mc;
+    std::vector<SecondCard> sc;
+    std::vector<DioCard> dc;
+    int idx = 0;
+    for (const json &c : j.value("motion_cards", json::array())) {
+        std::string where = "motion_cards[" + std::to_string(idx++) + "]";
+        checkKeys(c, {"card_no", "version", "slaves", "task_time_us", "boot_fails", "bus_init_error", "ring_error",
+                      "version_error", "dio_in"},
+                  where);
+        MotionCard m;
+        m.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
+        if (m.cardNo < 0 || m.cardNo > 31)
+            throw std::runtime_error(where + ": card_no must be 0..31");
+        m.version = static_cast<int16_t>(num(c, "version", 96, where));
+        m.cycleTimeUs = static_cast<int32_t>(num(c, "task_time_us", 1000, where));
+        if (m.cycleTimeUs < 100 || m.cycleTimeUs > 100000)
+            throw std::runtime_error(where + ": task_time_us must be 100..100000");
+        m.bootFails = num(c, "boot_fails", 0, where) != 0;
+        m.busInitError = static_cast<int16_t>(num(c, "bus_init_error", 0, where));
+        m.ringError = static_cast<int16_t>(num(c, "ring_error", 0, where));
+        m.versionError = static_cast<int16_t>(num(c, "version_error", 0, where));
+        m.dioIn = static_cast<int32_t>(num(c, "dio_in", 0, where));
+        for (Slave &s : m.slaves)
+            s.present = false;
+        int si = 0;
+        for (const json &s : c.value("slaves", json::array())) {
+            std::string sw = where + ".slaves[" + std::to_string(si++) + "]";
+            int node = static_cast<int>(num(s, "node", 0, sw));
+            if (node < 1 || node > 12)
+                throw std::runtime_error(sw + ": node must be 1..12");
+            m.slaves[node - 1] = readSlave(s, sw);
+        }
+        mc.push_back(std::move(m));
+    }
+    idx = 0;
+    for (const json &c : j.value("second_cards", json::array())) {
+        std::string where = "second_cards[" + std::to_string(idx++) + "]";
+        checkKeys(c, {"card_no", "version", "initial_status"}, where);
+        SecondCard s;
+        s.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
+        if (s.cardNo < 0 || s.cardNo > 15)
+            throw std::runtime_error(where + ": card_no must be 0..15");
+        s.version = static_cast<int16_t>(num(c, "version", 300, where));
+        s.initStatus = static_cast<int16_t>(num(c, "initial_status", 0, where));
+        sc.push_back(s);
+    }
+    idx = 0;
+    for (const json &c : j.value("dio_cards", json::array())) {
+        std::string where = "dio_cards[" + std::to_string(idx++) + "]";
+        if (!c.is_object())
+            throw std::runtime_error(where + ": expected an object");
+        DioCard d;
+        d.instance = static_cast<int>(num(c, "instance", idx - 1, where));
+        d.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
+        if (d.cardNo < 0 || d.cardNo > 15)
+            throw std::runtime_error(where + ": card_no must be 0..15");
+        dc.push_back(d);
+    }
+    if (j.contains("clock")) {
+        const json &cl = j["clock"];
+        checkKeys(cl, {"mode", "quantum_us"}, "clock");
+        std::string m = cl.value("mode", "real");
+        if (m == "real")
+            clockMode = ClockMode::Real;
+        else if (m == "manual")
+            clockMode = ClockMode::Manual;
+        else if (m == "stepped")
+            clockMode = ClockMode::Stepped;
+        else
+            throw std::runtime_error("clock: mode must be real, manual or stepped");
+        quantumUs = num(cl, "quantum_us", 1000, "clock");
+    }
+    cards = std::move(mc);
+    secondCards = std::move(sc);
+    dioCards = std::move(dc);
+    motionOpen = secondOpen = false;
+    std::fill(std::begin(busCodes), std::end(busCodes), 0);
+    for (auto &c : clients)
+        c.second.pending.clear();
+    now_ = 0;
+    nextCycle_ = 0;
+}
+
+json Bench::describe() const
+{
+    json j;
+    json m = json::array();
+    for (const MotionCard &c : cards) {
+        json jc = {{"card_no", c.cardNo}, {"version", c.version}, {"running", c.running},
+                   {"ring_started", c.ringStarted}, {"dio_out", c.dioOut}, {"dio_in", c.dioIn}};
+        json sl = json::array();
+        for (size_t i = 0; i < c.slaves.size(); ++i) {
+            const Slave &s = c.slaves[i];
+            if (!s.present)
+                continue;
+            char dt[16], id[16];
+            std::snprintf(dt, sizeof dt, "0x%08X", s.deviceType);
+            std::snprintf(id, sizeof id, "0x%X", s.identity);
+            json js = {{"node", i + 1}, {"device_type", dt}, {"identity", id}, {"version", s.version}};
+            if (!s.kind.empty())
+                js["kind"] = s.kind;
+            json ax = json::array();
+            for (const Axis &a : s.axes)
+                ax.push_back({{"pos", std::lround(a.pos)}, {"moving", a.moving}, {"svon", a.svon}});
+            js["axes"] = ax;
+            sl.push_back(js);
+        }
+        jc["slaves"] = sl;
+        m.push_back(jc);
+    }
+    j["motion_cards"] = m;
+    json s = json::array();
+    for (const SecondCard &c : secondCards)
+        s.push_back({{"card_no", c.cardNo}, {"version", c.version}, {"initialized", c.initialized}});
+    j["second_cards"] = s;
+    json d = json::array();
+    for (const DioCard &c : dioCards)
+        d.push_back({{"instance", c.instance}, {"card_no", c.cardNo}});
+    j["dio_cards"] = d;
+    j["time_us"] = now_;
+    j["clock"] = clockMode == ClockMode::Real ? "real" : clockMode == ClockMode::Manual ? "manual" : "stepped";
+    return j;
+}
+
+MotionCard *Bench::card(int cardNo)
+{
+    if (!motionOpen)
+        return nullptr;
+    for (MotionCard &c : cards)
+        if (c.cardNo == cardNo)
+            return &c;
+    return nullptr;
+}
+
+SecondCard *Bench::secondCard(int cardNo)
+{
+    if (!secondOpen)
+        return nullptr;
+    for (SecondCard &c : secondCards)
+        if (c.cardNo == cardNo)
+            return &c;
+    return nullptr;
+}
+
+Slave *Bench::slave(MotionCard &c, int node)
+{
+    if (node < 1 || node > 12)
+        return nullptr;
+    return &c.slaves[node - 1];
+}
+
+void Bench::link(int pid, const std::string &file, int routine, int16_t card, bool on)
+{
+    Client &cl = clients[{pid, file}];
+    if (on)
+        cl.links.insert({routine, card});
+    else
+        cl.links.erase({routine, card});
+}
+
+void Bench::dropClient(int pid)
+{
+    for (auto it = clients.begin(); it != clients.end();)
+        it = it->first.first == pid ? clients.erase(it) : std::next(it);
+}
+
+static void post(Bench &b, const char *linkName, int cardNo, int source)
+{
+    int rid = cardapi_find(linkName);
+    for (auto &c : b.clients) {
+        if (c.second.links.count({rid, static_cast<int16_t>(cardNo)})) {
+            c.second.pending.insert({rid, static_cast<int16_t>(cardNo), static_cast<int16_t>(source)});
+            ++b.eventSerial;
+        }
+    }
+}
+
+void Bench::raiseNodeInterrupt(int cardNo, int node, int32_t status)
+{
+    MotionCard *c = card(cardNo);
+    if (!c)
+        return;
+    Slave *s = slave(*c, node);
+    if (!s)
+        return;
+    s->intStatus = status;
+    ++s->intCount;
+    post(*this, "_RVK_01_link_interrupt", cardNo, node);
+}
+
+void Bench::raiseAxisInterrupt(int cardNo, int axis, int32_t status)
+{
+    SecondCard *c = secondCard(cardNo);
+    if (!c || axis < 0 || axis > 3)
+        return;
+    c->intStatus[axis] = status;
+    ++c->intCount[axis];
+    post(*this, "_n750_link_interrupt", cardNo, axis);
+}
+
+void Bench::advanceTo(int64_t t)
+{
+    if (t <= now_)
+        return;
+    // The bus cycle is the shortest task time of the cards (1 ms by default).
+    int64_t period = 1000;
+    for (const MotionCard &c : cards)
+        period = std::min<int64_t>(period, c.cycleTimeUs);
+    while (nextCycle_ <= t) {
+        now_ = nextCycle_;
+        cycle();
+        nextCycle_ += period;
+    }
+    now_ = t;
+}
+
+void Bench::moveAxis(Axis &a, double dt)
+{
+    if (!a.moving) {
+        if (a.queue.empty())
+            return;
+        auto m = a.queue.front();
+        a.queue.pop_front();
+        a.target = a.cmd + m[0];
+        a.strVel = std::fabs(m[1]);
+        a.maxVel = std::max(std::fabs(m[2]), a.strVel);
+        a.acc = m[3] > 0 ? (a.maxVel - a.strVel) / m[3] : 1e12;
+        a.dec = m[4] > 0 ? (a.maxVel - a.strVel) / m[4] : 1e12;
+        if (a.acc <= 0)
+            a.acc = 1e12;
+        if (a.dec <= 0)
+            a.dec = 1e12;
+        a.vel = 0;
+        a.moving = a.target != a.cmd;
+        if (!a.moving)
+            return;
+    }
+    double remaining = a.target - a.cmd;
+    double dir = remaining > 0 ? 1 : -1;
+    double dist = std::fabs(remaining);
+    double v = std::max(std::fabs(a.vel), a.strVel);
+    // Slow down when the distance left is what deceleration needs.
+    double stop = (v * v - a.strVel * a.strVel) / (2 * a.dec);
+    if (dist <= stop)
+        v = std::max(a.strVel, v - a.dec * dt);
+    else
+        v = std::min(a.maxVel, v + a.acc * dt);
+    if (v <= 0)
+        v = std::max(a.maxVel, 1.0);
+    double step = v * dt;
+    if (step >= dist) {
+        a.cmd = a.target;
+        a.vel = 0;
+        a.moving = false;
+    } else {
+        a.cmd += dir * step;
+        a.vel = dir * v;
+    }
+    a.pos = a.cmd;
+}
+
+void Bench::cycle()
+{
+    for (MotionCard &c : cards) {
+        if (!c.busReady)
+            continue;
+        double dt = c.cycleTimeUs / 1e6;
+        for (Slave &s : c.slaves) {
+            if (!s.present)
+                continue;
+            for (Axis &a : s.axes)
+                moveAxis(a, dt);
+        }
+        // The DDA stream feeds one set of positions per cycle.
+        if (!c.dda.empty() && c.ddaEnable)
+            c.dda.pop_front();
+        c.dsp[0] += 50;
+        c.dsp[1] += 50;
+        c.dsp[2] = c.dsp[0] + 100;
+        c.dsp[3] = c.dsp[0] + 150;
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,191 @@
+// The simulated bench: motion cards with their rings and slaves, second
+// cards and digital-I/O cards, a clock, and the faults a test can inject.
+// One Bench is owned by the daemon and guarded by its lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace sim {
+
+// Status codes the models return (the motion cards' and the second cards' own).
+enum Status : int16_t {
+    kOk = 0,
+    kCardNoError = 3,       // no such card
+    kPciBootFirst = 8,      // card not booted
+    kStartRingFirst = 25,   // ring not started
+    kNodeIdError = 26,      // node out of range or absent
+    kSlotIdError = 31,      // slot out of range
+    kCardInitial = 302,     // boot failed
+    kNoNodeFound = 309,     // slave does not answer
+    kMbCmding = 321,        // the slave is still busy with a command
+    kSvOff = 322,           // servo off
+    kSameCardNumber = 901,  // two cards carry one number
+    kSearchErrorCode = 904, // per-card errors are available
+    kN750AlreadyInit = 26,
+    kN750Duplicate = 106,
+    kN750AxisNoError = 11,
+};
+
+enum class ClockMode { Real, Manual, Stepped };
+
+// One axis (slot) of a slave: a trapezoid profile in pulses.
+struct Axis {
+    double pos = 0;    // feedback position
+    double cmd = 0;    // command position
+    double vel = 0;    // current speed, pulses/s (signed)
+    double target = 0; // end of the current move
+    double maxVel = 0, strVel = 0, acc = 0, dec = 0; // magnitudes
+    bool moving = false;
+    bool svon = false;
+    int16_t pelPolarity = 0, melPolarity = 0;
+    int32_t statusBits = 0; // limit bits etc. as the slave reports them
+    std::deque<std::array<double, 5>> queue; // queued moves: dist, strVel, maxVel, tacc, tdec
+};
+
+struct Slave {
+    bool present = true;
+    uint32_t deviceType = 0;
+    uint32_t identity = 0;
+    int16_t version = 1;
+    std::string kind; // name of the identity row, for people reading bench files
+    std::map<int, std::array<int16_t, 4>> objects; // object index -> four data words
+    std::array<Axis, 4> axes;
+    int32_t intStatus = 0;
+    int32_t intCount = 0;
+    // Last message request, answered by the next get_message.
+    bool msgPending = false;
+    int msgIndex = 0, msgSub = 0;
+};
+
+struct MotionCard {
+    int16_t cardNo = 0;
+    int16_t version = 96;
+    bool running = false;     // its processor has been booted
+    bool busReady = false;    // initial_bus2 done
+    bool ringStarted = false;
+    // faults
+    bool bootFails = false;
+    int16_t busInitError = 0;  // per-card code behind 904
+    int16_t ringError = 0;     // status of start_ring
+    int16_t versionError = 0;  // status of get_card_version
+    int16_t deviceTableError = 0;
+    int16_t cardtypeError = 0; // pending per-card code, cleared by clear_cardtype_errorcode
+    std::array<Slave, 12> slaves;
+    uint16_t deviceTable = 0;
+    // status values
+    int32_t cycleTimeUs = 1000;
+    int16_t connectStatus = 1;
+    int16_t alarmCode = 0;
+    int32_t sdoRetry = 0;
+    int32_t mailboxErrors = 0;
+    std::array<int32_t, 4> dsp{};
+    int32_t dioOut = 0, dioIn = 0;
+    int16_t lastErrorNode = 0;
+    // modes
+    int16_t ddaEnable = 0;
+    std::deque<std::array<int32_t, 12>> dda;
+    int32_t functionTime = 1000;
+    int16_t axisMode = 0, fifoMode = 0, switchBuffer = 0, sixAxis = 0;
+    int64_t fifoLength = 0;
+    bool linked = false;
+};
+
+struct SecondCard {
+    int16_t cardNo = 0;
+    int16_t version = 300;
+    int16_t initStatus = 0; // what _n750_initial_card answers (26, a fault, or 0)
+    bool initialized = false;
+    bool linked = false;
+    std::array<int32_t, 4> intStatus{};
+    std::array<int32_t, 4> intCount{};
+};
+
+// Reserved for the digital-I/O card model.
+struct DioCard {
+    int instance = 0;
+    int16_t cardNo = 0;
+    nlohmann::json *extra = nullptr;
+};
+
+// An interrupt waiting for the process that linked it: (link routine, card, source).
+using Event = std::tuple<int, int16_t, int16_t>;
+
+class Bench {
+  public:
+    Bench();
+    ~Bench();
+
+    // Replaces the whole bench. Throws std::runtime_error with a readable
+    // message when the description is wrong.
+    void load(const nlohmann::json &j);
+    void loadDefault();
+    nlohmann::json describe() const;
+    static const char *defaultBenchText();
+
+    // Clock
+    ClockMode clockMode = ClockMode::Real;
+    int64_t quantumUs = 1000;
+    int64_t nowUs() const { return now_; }
+    // Runs the model up to model time t (bus cycles in between).
+    void advanceTo(int64_t t);
+    void advanceBy(int64_t us) { advanceTo(now_ + us); }
+
+    // Cards, in the order the libraries enumerate them.
+    std::vector<MotionCard> cards;
+    std::vector<SecondCard> secondCards;
+    std::vector<DioCard> dioCards;
+    bool motionOpen = false;
+    bool secondOpen = false;
+    int16_t busCodes[16] = {};
+
+    // Lookup by card number among opened cards; nullptr if none.
+    MotionCard *card(int cardNo);
+    SecondCard *secondCard(int cardNo);
+    // Slave by node id 1..12 on a card, present or not.
+    Slave *slave(MotionCard &c, int node);
+
+    // Raises an interrupt of a slave node (or second-card axis) for every
+    // process that linked one.
+    void raiseNodeInterrupt(int cardNo, int node, int32_t status);
+    void raiseAxisInterrupt(int cardNo, int axis, int32_t status);
+
+    // Interrupt links: per client (pid, library file) the routines and cards
+    // linked, and the events pending for it (a set: repeated interrupts of one
+    // source coalesce, so nothing queues without bound).
+    struct Client {
+        std::set<std::pair<int, int16_t>> links; // (link routine id, card)
+        std::set<Event> pending;
+    };
+    std::map<std::pair<int, std::string>, Client> clients;
+    void link(int pid, const std::string &file, int routine, int16_t card, bool on);
+    void dropClient(int pid);
+    // Increments each time something is added to a pending set.
+    uint64_t eventSerial = 0;
+
+  private:
+    void cycle(); // one bus cycle of every card
+    void moveAxis(Axis &a, double dt);
+    int64_t now_ = 0;
+    int64_t nextCycle_ = 0;
+};
+
+// Identity of the slave kinds the bench knows by name ("T2", "NL-4AI", ...).
+struct SlaveKind {
+    const char *name;
+    uint32_t deviceType;
+    uint32_t identity;
+    int axes; // slots that move
+};
+const std::vector<SlaveKind> &slaveKinds();
+const SlaveKind *findSlaveKind(const std::string &name);
+
+} // namespace sim

@@ -1,0 +1,516 @@
+#include "wire.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace wire {
+
+void putU32(std::vector<uint8_t> &v, uint32_t x)
+{
+    uint8_t b[4];
+    std::memcpy(b, &x, 4);
+    v.insert(v.end(), b, b + 4);
+}
+
+void putU16(std::vector<uint8_t> &v, uint16_t x)
+{
+    uint8_t b[2];
+    std::memcpy(b, &x, 2);
+    v.insert(v.end(), b, b + 2);
+}
+
+uint32_t getU32(const uint8_t *p)
+{
+    uint32_t x;
+    std::memcpy(&x, p, 4);
+    return x;
+}
+
+uint16_t getU16(const uint8_t *p)
+{
+    uint16_t x;
+    std::memcpy(&x, p, 2);
+    return x;
+}
+
+static int64_t readScalar(int kind, const void *p)
+{
+    switch (kind) {
+    case CARDAPI_I16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case CARDAPI_U16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case CARDAPI_I32: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case CARDAPI_U32: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    default:
+        return 0;
+    }
+}
+
+static void writeScalar(int kind, void *p, int64_t v)
+{
+    switch (kind) {
+    case CARDAPI_I16:
+    case CARDAPI_U16: {
+        uint16_t x = static_cast<uint16_t>(v);
+        std::memcpy(p, &x, 2);
+        break;
+    }
+    case CARDAPI_I32:
+    case CARDAPI_U32: {
+        uint32_t x = static_cast<uint32_t>(v);
+        std::memcpy(p, &x, 4);
+        break;
+    }
+    case CARDAPI_F64: {
+        double d = static_cast<double>(v);
+        std::memcpy(p, &d, 8);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int64_t elementCount(const cardapi_routine &r, int k, void *const *args)
+{
+    const cardapi_param &p = r.params[k];
+    if (p.kind == CARDAPI_STR) {
+        const char *s = static_cast<const char *>(args[k]);
+        return s ? static_cast<int64_t>(std::strlen(s)) : 0;
+    }
+    if (p.kind == CARDAPI_CB)
+        return args[k] && *static_cast<void *const *>(args[k]) ? 1 : 0;
+    if (!p.is_array)
+        return args[k] ? 1 : 0;
+    if (p.len_param < 0)
+        return args[k] ? p.fixed_len : 0;
+    const cardapi_param &lp = r.params[p.len_param];
+    int64_t n = readScalar(lp.kind, args[p.len_param]) + p.len_add;
+    return (n < 0 || !args[k]) ? 0 : n;
+}
+
+static bool carriesInData(const cardapi_param &p)
+{
+    return p.dir != CARDAPI_OUT && p.kind != CARDAPI_CB;
+}
+
+bool encodeCall(int id, void *const *args, std::vector<uint8_t> &out)
+{
+    const cardapi_routine &r = cardapi_routines[id];
+    out.clear();
+    putU32(out, 0);
+    putU16(out, kCall);
+    size_t nlen = std::strlen(r.name);
+    out.push_back(static_cast<uint8_t>(nlen));
+    out.insert(out.end(), r.name, r.name + nlen);
+    out.push_back(r.nparams);
+    for (int k = 0; k < r.nparams; ++k) {
+        const cardapi_param &p = r.params[k];
+        int64_t n = elementCount(r, k, args);
+        size_t bytes = p.kind == CARDAPI_STR ? static_cast<size_t>(n)
+                                             : static_cast<size_t>(n) * cardapi_elem_size(p.kind);
+        if (n > kMaxMessage || out.size() + 6 + bytes > kMaxMessage)
+            return false;
+        out.push_back(p.kind);
+        out.push_back(p.dir);
+        putU32(out, static_cast<uint32_t>(n));
+        if (carriesInData(p) && bytes) {
+            const uint8_t *src = static_cast<const uint8_t *>(args[k]);
+            out.insert(out.end(), src, src + bytes);
+        }
+    }
+    uint32_t len = static_cast<uint32_t>(out.size() - 4);
+    std::memcpy(out.data(), &len, 4);
+    return true;
+}
+
+int16_t decodeReply(int id, void *const *args, const uint8_t *p, size_t n)
+{
+    const cardapi_routine &r = cardapi_routines[id];
+    if (n < 2)
+        return kBadRequest;
+    int16_t status;
+    std::memcpy(&status, p, 2);
+    size_t at = 2;
+    for (int k = 0; k < r.nparams; ++k) {
+        const cardapi_param &pa = r.params[k];
+        if (pa.dir == CARDAPI_IN)
+            continue;
+        if (at + 4 > n)
+            return kBadRequest;
+        uint32_t cnt = getU32(p + at);
+        at += 4;
+        size_t bytes = static_cast<size_t>(cnt) * cardapi_elem_size(pa.kind);
+        if (at + bytes > n || cnt != static_cast<uint64_t>(elementCount(r, k, args)))
+            return kBadRequest;
+        if (bytes)
+            std::memcpy(args[k], p + at, bytes);
+        at += bytes;
+    }
+    return status;
+}
+
+bool Call::decode(const uint8_t *p, size_t n, std::string &why)
+{
+    routine = nullptr;
+    size_t at = 0;
+    if (n < 1) {
+        why = "truncated call";
+        return false;
+    }
+    size_t nlen = p[at++];
+    if (at + nlen + 1 > n) {
+        why = "truncated call";
+        return false;
+    }
+    std::string name(reinterpret_cast<const char *>(p + at), nlen);
+    at += nlen;
+    id = cardapi_find(name.c_str());
+    if (id < 0) {
+        why = "unknown routine '" + name.substr(0, 64) + "'";
+        return false;
+    }
+    const cardapi_routine &r = cardapi_routines[id];
+    int nargs = p[at++];
+    if (nargs != r.nparams || nargs > kMaxParams) {
+        why = name + ": " + std::to_string(nargs) + " arguments, expected " + std::to_string(r.nparams);
+        return false;
+    }
+    // First pass: validate and size; the buffer is laid out with 8-byte alignment.
+    size_t total = 0;
+    size_t scan = at;
+    for (int k = 0; k < nargs; ++k) {
+        const cardapi_param &pa = r.params[k];
+        if (scan + 6 > n) {
+            why = name + ": truncated at argument " + std::to_string(k);
+            return false;
+        }
+        if (p[scan] != pa.kind || p[scan + 1] != pa.dir) {
+            why = name + ": argument " + std::to_string(k) + " has the wrong kind or direction";
+            return false;
+        }
+        uint32_t cnt = getU32(p + scan + 2);
+        scan += 6;
+        if (cnt > kMaxMessage) {
+            why = name + ": argument " + std::to_string(k) + " length beyond the message";
+            return false;
+        }
+        if (!pa.is_array && pa.kind != CARDAPI_STR && cnt > 1) {
+            why = name + ": scalar argument " + std::to_string(k) + " with several elements";
+            return false;
+        }
+        size_t bytes = pa.kind == CARDAPI_STR ? cnt : static_cast<size_t>(cnt) * cardapi_elem_size(pa.kind);
+        if (carriesInData(pa)) {
+            if (scan + bytes > n) {
+                why = name + ": argument " + std::to_string(k) + " length beyond the message";
+                return false;
+            }
+            scan += bytes;
+        }
+        args_[k].count = cnt;
+        args_[k].offset = static_cast<uint32_t>(total);
+        total += (bytes + 1 + 7) & ~size_t(7); // +1 keeps strings NUL-terminated
+        if (total > kMaxMessage) {
+            why = name + ": arguments beyond the message limit";
+            return false;
+        }
+    }
+    if (scan != n) {
+        why = name + ": trailing bytes after the arguments";
+        return false;
+    }
+    // Array lengths must agree with their length arguments.
+    buf_.assign(total, 0);
+    for (int k = 0; k < nargs; ++k) {
+        const cardapi_param &pa = r.params[k];
+        uint32_t cnt = getU32(p + at + 2);
+        at += 6;
+        size_t bytes = pa.kind == CARDAPI_STR ? cnt : static_cast<size_t>(cnt) * cardapi_elem_size(pa.kind);
+        if (carriesInData(pa)) {
+            if (bytes)
+                std::memcpy(buf_.data() + args_[k].offset, p + at, bytes);
+            at += bytes;
+        }
+    }
+    routine = &r;
+    for (int k = 0; k < nargs; ++k) {
+        const cardapi_param &pa = r.params[k];
+        if (!pa.is_array)
+            continue;
+        int64_t want = pa.len_param < 0 ? pa.fixed_len : in(pa.len_param) + pa.len_add;
+        if (want < 0)
+            want = 0;
+        if (static_cast<int64_t>(args_[k].count) != want) {
+            why = name + ": argument " + std::to_string(k) + " has " + std::to_string(args_[k].count) +
+                  " elements, its length says " + std::to_string(want);
+            routine = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+int64_t Call::in(int k) const
+{
+    if (k < 0 || k >= nargs() || args_[k].count == 0)
+        return 0;
+    int kind = routine->params[k].kind;
+    if (kind == CARDAPI_F64)
+        return static_cast<int64_t>(f64(k));
+    return readScalar(kind, data(k));
+}
+
+double Call::f64(int k) const
+{
+    if (k < 0 || k >= nargs() || args_[k].count == 0)
+        return 0;
+    if (routine->params[k].kind != CARDAPI_F64)
+        return static_cast<double>(in(k));
+    double d;
+    std::memcpy(&d, data(k), 8);
+    return d;
+}
+
+std::string_view Call::str(int k) const
+{
+    if (k < 0 || k >= nargs() || routine->params[k].kind != CARDAPI_STR)
+        return {};
+    return {reinterpret_cast<const char *>(data(k)), args_[k].count};
+}
+
+void Call::out(int k, int64_t v)
+{
+    if (k < 0 || k >= nargs() || args_[k].count == 0)
+        return;
+    writeScalar(routine->params[k].kind, data(k), v);
+}
+
+void Call::outF(int k, double v)
+{
+    if (k < 0 || k >= nargs() || args_[k].count == 0)
+        return;
+    if (routine->params[k].kind == CARDAPI_F64)
+        std::memcpy(data(k), &v, 8);
+    else
+        writeScalar(routine->params[k].kind, data(k), static_cast<int64_t>(v));
+}
+
+void Call::outText(int k, std::string_view s)
+{
+    if (k < 0 || k >= nargs() || routine->params[k].kind != CARDAPI_TEXT || args_[k].count == 0)
+        return;
+    size_t n = std::min<size_t>(s.size(), args_[k].count - 1);
+    std::memcpy(data(k), s.data(), n);
+    data(k)[n] = 0;
+}
+
+int64_t Call::at(int k, uint32_t i) const
+{
+    if (k < 0 || k >= nargs() || i >= args_[k].count)
+        return 0;
+    int kind = routine->params[k].kind;
+    if (kind == CARDAPI_F64)
+        return static_cast<int64_t>(atF(k, i));
+    return readScalar(kind, data(k) + static_cast<size_t>(i) * cardapi_elem_size(kind));
+}
+
+double Call::atF(int k, uint32_t i) const
+{
+    if (k < 0 || k >= nargs() || i >= args_[k].count)
+        return 0;
+    int kind = routine->params[k].kind;
+    if (kind != CARDAPI_F64)
+        return static_cast<double>(at(k, i));
+    double d;
+    std::memcpy(&d, data(k) + static_cast<size_t>(i) * 8, 8);
+    return d;
+}
+
+void Call::set(int k, uint32_t i, int64_t v)
+{
+    if (k < 0 || k >= nargs() || i >= args_[k].count)
+        return;
+    int kind = routine->params[k].kind;
+    if (kind == CARDAPI_F64) {
+        setF(k, i, static_cast<double>(v));
+        return;
+    }
+    writeScalar(kind, data(k) + static_cast<size_t>(i) * cardapi_elem_size(kind), v);
+}
+
+void Call::setF(int k, uint32_t i, double v)
+{
+    if (k < 0 || k >= nargs() || i >= args_[k].count)
+        return;
+    int kind = routine->params[k].kind;
+    if (kind != CARDAPI_F64) {
+        set(k, i, static_cast<int64_t>(v));
+        return;
+    }
+    std::memcpy(data(k) + static_cast<size_t>(i) * 8, &v, 8);
+}
+
+void Call::encodeReply(int16_t status, std::vector<uint8_t> &out) const
+{
+    out.clear();
+    putU32(out, 0);
+    putU16(out, kCall);
+    putU16(out, static_cast<uint16_t>(status));
+    for (int k = 0; routine && k < nargs(); ++k) {
+        const cardapi_param &pa = routine->params[k];
+        if (pa.dir == CARDAPI_IN)
+            continue;
+        putU32(out, args_[k].count);
+        size_t bytes = static_cast<size_t>(args_[k].count) * cardapi_elem_size(pa.kind);
+        out.insert(out.end(), data(k), data(k) + bytes);
+    }
+    uint32_t len = static_cast<uint32_t>(out.size() - 4);
+    std::memcpy(out.data(), &len, 4);
+}
+
+static void appendValue(std::string &s, const Call &c, int kind, int k, uint32_t i)
+{
+    char b[32];
+    if (kind == CARDAPI_F64)
+        std::snprintf(b, sizeof b, "%g", c.atF(k, i));
+    else
+        std::snprintf(b, sizeof b, "%lld", static_cast<long long>(c.at(k, i)));
+    s += b;
+}
+
+std::string Call::describe(bool withOuts) const
+{
+    std::string s;
+    if (!routine)
+        return s;
+    s += routine->name;
+    s += '(';
+    for (int k = 0; k < nargs(); ++k) {
+        const cardapi_param &pa = routine->params[k];
+        if (k)
+            s += ", ";
+        s += pa.name;
+        s += pa.dir == CARDAPI_IN ? "=" : (pa.dir == CARDAPI_OUT ? "=>" : "<=>");
+        if (pa.dir == CARDAPI_OUT && !withOuts) {
+            s += '?';
+            continue;
+        }
+        if (pa.kind == CARDAPI_STR) {
+            s += '"';
+            s += str(k);
+            s += '"';
+        } else if (pa.kind == CARDAPI_CB) {
+            s += hasCallback(k) ? "callback" : "null";
+        } else if (pa.kind == CARDAPI_TEXT) {
+            const char *t = reinterpret_cast<const char *>(data(k));
+            s += '"';
+            s.append(t, strnlen(t, args_[k].count));
+            s += '"';
+        } else if (pa.is_array) {
+            s += '[';
+            uint32_t shown = std::min<uint32_t>(args_[k].count, 16);
+            for (uint32_t i = 0; i < shown; ++i) {
+                if (i)
+                    s += ' ';
+                appendValue(s, *this, pa.kind, k, i);
+            }
+            if (args_[k].count > shown)
+                s += " ...(" + std::to_string(args_[k].count) + ")";
+            s += ']';
+        } else {
+            appendValue(s, *this, pa.kind, k, 0);
+        }
+    }
+    s += ')';
+    return s;
+}
+
+bool writeAll(int fd, const void *p, size_t n)
+{
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    while (n) {
+        ssize_t w = ::send(fd, b, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        b += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool readAll(int fd, void *p, size_t n)
+{
+    uint8_t *b = static_cast<uint8_t *>(p);
+    while (n) {
+        ssize_t r = ::recv(fd, b, n, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        b += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool sendMessage(int fd, uint16_t type, const uint8_t *body, size_t n)
+{
+    std::vector<uint8_t> m;
+    m.reserve(6 + n);
+    putU32(m, static_cast<uint32_t>(n + 2));
+    putU16(m, type);
+    if (n)
+        m.insert(m.end(), body, body + n);
+    return writeAll(fd, m.data(), m.size());
+}
+
+bool readMessage(int fd, uint16_t &type, std::vector<uint8_t> &body, std::string *why)
+{
+    uint8_t h[6];
+    if (!readAll(fd, h, 6))
+        return false;
+    uint32_t len = getU32(h);
+    type = getU16(h + 4);
+    if (len < 2 || len > kMaxMessage) {
+        if (why)
+            *why = "oversize or empty message (" + std::to_string(len) + " bytes)";
+        return false;
+    }
+    body.resize(len - 2);
+    return readAll(fd, body.data(), body.size());
+}
+
+std::string runDir()
+{
+    if (const char *d = std::getenv("CARDSIM_DIR"); d && *d)
+        return d;
+    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x)
+        return std::string(x) + "/cardsim";
+    return "/tmp/cardsim-" + std::to_string(getuid());
+}
+
+std::string cardsSocket(const std::string &dir) { return dir + "/cards.sock"; }
+std::string controlSocket(const std::string &dir) { return dir + "/control.sock"; }
+
+} // namespace wire
