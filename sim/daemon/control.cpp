@@ -60,6 +60,7 @@ const char *kHelp = R"(commands:
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
   irq CARD NODE [STATUS]               a slave interrupt
   irq-axis CARD AXIS [STATUS]          a second-card axis interrupt
+  dio ...                              the digital-I/O cards (see 'cardsim dio help')
   log [N]                              the last N calls (all when N is 0 or absent)
   log-clear                            forget the call log
   stop                                 stop the daemon)";
@@ -80,6 +81,8 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
 
     if (cmd == "stop")
         return out = "stopping\n", 0;
+    if (cmd == "dio")
+        return dio_.control(a, out);
     if (cmd == "show")
         return out = bench_.describe().dump(2) + "\n", 0;
     if (cmd == "time")
@@ -110,6 +113,7 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count() -
                       bench_.nowUs();
+        dio_.reload(bench_.dioCards);
         return out = "bench loaded\n", 0;
     }
     if (cmd == "clock") {
@@ -140,6 +144,7 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             return fail("advance: the clock runs in real time; use 'clock manual' first");
         uint64_t serial = bench_.eventSerial;
         bench_.advanceBy(x);
+        advanced();
         if (serial != bench_.eventSerial)
             eventsCv_.notify_all();
         return out = std::to_string(bench_.nowUs()) + "\n", 0;

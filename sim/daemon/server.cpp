@@ -144,6 +144,8 @@ bool Server::start(std::string &why)
     {
         std::lock_guard<std::mutex> g(mu_);
         realOrigin_ = steadyUs() - bench_.nowUs();
+        if (!dio_.start(dir_, bench_.dioCards, why))
+            return false;
     }
     cardsThread_ = std::thread(&Server::acceptLoop, this, cardsFd_, false);
     controlThread_ = std::thread(&Server::acceptLoop, this, controlFd_, true);
@@ -184,6 +186,10 @@ void Server::stop()
     if (controlFd_ >= 0)
         ::unlink(wire::controlSocket(dir_).c_str());
     cardsFd_ = controlFd_ = -1;
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        dio_.stop();
+    }
     if (lockFd_ >= 0)
         ::close(lockFd_);
     lockFd_ = -1;
@@ -341,8 +347,10 @@ bool Server::handleCall(const uint8_t *p, size_t n, int pid, const std::string &
     Handler h = handlerFor(call.id);
     std::lock_guard<std::mutex> g(mu_);
     uint64_t serial = bench_.eventSerial;
-    if (bench_.clockMode == ClockMode::Stepped)
+    if (bench_.clockMode == ClockMode::Stepped) {
         bench_.advanceBy(bench_.quantumUs);
+        advanced();
+    }
     int16_t st = wire::kNotModelled;
     if (h) {
         Caller who{pid, file, cwd};
@@ -380,6 +388,8 @@ void Server::waitEvents(int pid, const std::string &file, std::vector<uint8_t> &
     }
 }
 
+void Server::advanced() { dio_.advanceTo(bench_.nowUs()); }
+
 void Server::notifyEvents() { eventsCv_.notify_all(); }
 
 void Server::clockLoop()
@@ -391,6 +401,7 @@ void Server::clockLoop()
             continue;
         uint64_t serial = bench_.eventSerial;
         bench_.advanceTo(steadyUs() - realOrigin_);
+        advanced();
         if (bench_.eventSerial != serial)
             eventsCv_.notify_all();
     }

@@ -12,6 +12,7 @@
 
 #include "bench.h"
 #include "call_log.h"
+#include "j904_host.h"
 
 namespace sim {
 
@@ -51,6 +52,8 @@ class Server {
                     std::vector<uint8_t> &reply);
     void waitEvents(int pid, const std::string &file, std::vector<uint8_t> &reply);
     void refuse(int pid, const std::string &why);
+    // Model time moved on: tell the models that keep their own state.
+    void advanced();
 
     std::string dir_;
     int lockFd_ = -1;
@@ -64,6 +67,7 @@ class Server {
     Bench bench_;
     CallLog log_;
     int64_t realOrigin_ = 0; // steady-clock µs that corresponds to model time 0
+    j904::Host dio_;
 
     std::mutex connMu_;
     std::list<std::pair<int, std::thread>> conns_;

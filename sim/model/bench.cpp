@@ -196,6 +196,12 @@ void Bench::load(const json &j)
         d.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
         if (d.cardNo < 0 || d.cardNo > 15)
             throw std::runtime_error(where + ": card_no must be 0..15");
+        if (d.instance < 0 || d.instance > 255)
+            throw std::runtime_error(where + ": instance must be 0..255");
+        for (const DioCard &o : dc)
+            if (o.instance == d.instance)
+                throw std::runtime_error(where + ": instance " + std::to_string(d.instance) + " used twice");
+        d.config = c.dump();
         dc.push_back(d);
     }
     if (j.contains("clock")) {

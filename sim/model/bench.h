@@ -109,11 +109,12 @@ struct SecondCard {
     std::array<int32_t, 4> intCount{};
 };
 
-// Reserved for the digital-I/O card model.
+// A digital-I/O card: its driver instance, card number and the rest of its
+// bench entry (wiring, faults) as JSON text for the card's own model.
 struct DioCard {
     int instance = 0;
     int16_t cardNo = 0;
-    nlohmann::json *extra = nullptr;
+    std::string config;
 };
 
 // An interrupt waiting for the process that linked it: (link routine, card, source).
