@@ -24,13 +24,13 @@ import os
 import re
 import sys
 
-KINDS = {"i16": ("CARDAPI_I16", "int16_t"), "u16": ("CARDAPI_U16", "uint16_t"),
+KINDS = {"u8": ("CARDAPI_U8", "uint8_t"), "i16": ("CARDAPI_I16", "int16_t"), "u16": ("CARDAPI_U16", "uint16_t"),
          "i32": ("CARDAPI_I32", "int32_t"), "u32": ("CARDAPI_U32", "uint32_t"),
          "f64": ("CARDAPI_F64", "double"), "str": ("CARDAPI_STR", "const char"),
          "text": ("CARDAPI_TEXT", "char"), "cb": ("CARDAPI_CB", "cardapi_callback")}
 DIRS = {"in": "CARDAPI_IN", "out": "CARDAPI_OUT", "inout": "CARDAPI_INOUT"}
 PARAM_RE = re.compile(r"^(?:(in|out|inout)\s+)?(\w+)\s+(\w+)(?:\[\s*(\w+)\s*(?:\+\s*(\d+))?\s*\])?$")
-LINE_RE = re.compile(r"^(\w+)\s*\((.*)\)\s*$")
+LINE_RE = re.compile(r"^(void\s+)?(\w+)\s*\((.*)\)\s*$")
 
 
 class Param:
@@ -72,8 +72,8 @@ class Param:
 
 
 class Routine:
-    def __init__(self, name, params, file, rid):
-        self.name, self.params, self.file, self.id = name, params, file, rid
+    def __init__(self, name, params, file, rid, void=False):
+        self.name, self.params, self.file, self.id, self.void = name, params, file, rid, void
         names = [p.name for p in params]
         for p in params:
             p.len_param = -1
@@ -84,14 +84,15 @@ class Routine:
                 elif p.len in names:
                     p.len_param = names.index(p.len)
                     lp = params[p.len_param]
-                    if lp.is_array or lp.kind not in ("i16", "u16", "i32", "u32") or lp.dir != "in":
+                    if lp.is_array or lp.kind not in ("u8", "i16", "u16", "i32", "u32") or lp.dir != "in":
                         sys.exit(f"{name}: length {p.len} must be an integer input")
                 else:
                     sys.exit(f"{name}: unknown length '{p.len}'")
 
     def proto(self):
         args = ", ".join(p.c_decl() for p in self.params) or "void"
-        return f"int16_t {self.name}({args})"
+        result = "void" if self.void else "int16_t"
+        return f"{result} {self.name}({args})"
 
 
 def read_tables(paths):
@@ -106,12 +107,12 @@ def read_tables(paths):
                 m = LINE_RE.match(line)
                 if not m:
                     sys.exit(f"{path}:{n}: cannot read '{line}'")
-                name, body = m.groups()
+                void, name, body = m.groups()
                 if name in seen:
                     sys.exit(f"{path}:{n}: {name} declared twice")
                 seen.add(name)
                 ps = [Param(t, f"{path}:{n}") for t in body.split(",") if t.strip()] if body.strip() else []
-                routines.append(Routine(name, ps, file, len(routines)))
+                routines.append(Routine(name, ps, file, len(routines), bool(void)))
     return routines
 
 
@@ -141,7 +142,7 @@ def gen_desc(rs):
     out.append("const cardapi_routine cardapi_routines[] = {")
     for r in rs:
         ps = f"p_{r.id}" if r.params else "0"
-        out.append(f'    {{"{r.name}", "{r.file}", {len(r.params)}, {ps}}},')
+        out.append(f'    {{"{r.name}", "{r.file}", {len(r.params)}, {int(r.void)}, {ps}}},')
     out.append("};")
     out.append(f"const int cardapi_routine_count = {len(rs)};")
     order = sorted(rs, key=lambda r: r.name)
@@ -175,6 +176,7 @@ int cardapi_elem_size(int kind)
     case CARDAPI_F64:
         return 8;
     case CARDAPI_TEXT:
+    case CARDAPI_U8:
         return 1;
     default:
         return 0;
@@ -196,7 +198,7 @@ def gen_ids(rs):
     return "\n".join(out) + "\n"
 
 
-def gen_header(rs):
+def gen_header(rs, files):
     out = [GEN, "/* Card-library routines as an application calls them. Every routine returns a\n"
            " * 16-bit status, 0 = success. Arrays are passed as a pointer to their first element. */",
            "#ifndef CARDAPI_H\n#define CARDAPI_H\n#include <stdint.h>\n",
@@ -204,6 +206,8 @@ def gen_header(rs):
            "typedef void (*cardapi_callback)(int16_t card, int16_t source);\n"]
     file = None
     for r in sorted(rs, key=lambda r: (r.file, r.id)):
+        if r.file not in files:
+            continue
         if r.file != file:
             file = r.file
             out.append(f"\n/* library file {file} */")
@@ -232,11 +236,12 @@ def gen_standin(rs, file):
             continue
         ptrs = arg_ptrs(r)
         out.append(f"EXPORT {r.proto()}\n{{")
+        ret = "" if r.void else "return "
         if ptrs:
             out.append("    void *const a[] = {" + ", ".join(ptrs) + "};")
-            out.append(f"    return cardsim_forward(CARDAPI_ID_{r.name}, a);")
+            out.append(f"    {ret}cardsim_forward(CARDAPI_ID_{r.name}, a);")
         else:
-            out.append(f"    return cardsim_forward(CARDAPI_ID_{r.name}, 0);")
+            out.append(f"    {ret}cardsim_forward(CARDAPI_ID_{r.name}, 0);")
         out.append("}\n")
     return "\n".join(out)
 
@@ -252,11 +257,14 @@ def gen_binding(rs):
         ptrs = arg_ptrs(r)
         types = ", ".join(p.c_type() for p in r.params)
         c.append(r.proto() + "\n{")
-        c.append(f"    using Fn = int16_t (*)({types});")
+        c.append(f"    using Fn = {'void' if r.void else 'int16_t'} (*)({types});")
         c.append("    void *const a[] = {" + (", ".join(ptrs) if ptrs else "nullptr") + "};")
         c.append(f"    CallScope s(CARDAPI_ID_{r.name}, a);")
-        c.append("    if (!s.fn)\n        return s.done(s.missing());")
-        c.append("    return s.done(reinterpret_cast<Fn>(s.fn)(" + ", ".join(p.name for p in r.params) + "));")
+        call = "reinterpret_cast<Fn>(s.fn)(" + ", ".join(p.name for p in r.params) + ")"
+        if r.void:
+            c.append(f"    {call};\n    s.done(0);")
+        else:
+            c.append(f"    return s.done({call});")
         c.append("}\n")
     h.append("\n} // namespace cardlib")
     c.append("} // namespace cardlib")
@@ -276,7 +284,7 @@ def main():
     elif mode == "ids":
         write(cmd[1], gen_ids(rs))
     elif mode == "header":
-        write(cmd[1], gen_header(rs))
+        write(cmd[1], gen_header(rs, cmd[2:]))
     elif mode == "standin":
         write(cmd[2], gen_standin(rs, cmd[1]))
     elif mode == "binding":

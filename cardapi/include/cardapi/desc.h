@@ -18,7 +18,8 @@ enum cardapi_kind {
     CARDAPI_F64 = 5,
     CARDAPI_STR = 6,  /* 8-bit ANSI string, in only */
     CARDAPI_TEXT = 7, /* caller's char buffer with its size in another argument */
-    CARDAPI_CB = 8    /* callback void(int16 card, int16 node_or_axis) */
+    CARDAPI_CB = 8,   /* callback void(int16 card, int16 node_or_axis) */
+    CARDAPI_U8 = 9
 };
 
 enum cardapi_dir { CARDAPI_IN = 0, CARDAPI_OUT = 1, CARDAPI_INOUT = 2 };
@@ -39,6 +40,7 @@ typedef struct cardapi_routine {
     const char *name;
     const char *file; /* library file without prefix or suffix, e.g. "PCI_RVK_01" */
     uint8_t nparams;
+    uint8_t returns_void; /* no status: the routine always succeeds */
     const cardapi_param *params;
 } cardapi_routine;
 

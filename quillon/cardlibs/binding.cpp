@@ -1,0 +1,231 @@
+#include "binding.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+#include "ui/action_aborted.h"
+
+namespace cardlib {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point kStart = Clock::now();
+
+double nowMs() { return std::chrono::duration<double, std::milli>(Clock::now() - kStart).count(); }
+
+std::mutex gMutex; // guards everything below except the fast-path atomics
+std::map<int, Observer> gObservers;
+int gNextHandle = 1;
+std::atomic<bool> gObserved{false};
+std::vector<std::string> gDirs;
+bool gSystem = true;
+bool gDefaultPath = true;
+std::map<std::string, void *> gHandles;
+std::vector<std::atomic<void *>> &resolved()
+{
+    static std::vector<std::atomic<void *>> r(static_cast<size_t>(cardapi_routine_count));
+    return r;
+}
+
+std::string programDir()
+{
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string p(buf, static_cast<size_t>(n));
+    return p.substr(0, p.find_last_of('/'));
+}
+
+void *openLibrary(const std::string &file)
+{
+    auto it = gHandles.find(file);
+    if (it != gHandles.end())
+        return it->second;
+    if (gDefaultPath) {
+        gDirs = {programDir()};
+        gDefaultPath = false;
+    }
+    std::string name = "lib" + file + ".so";
+    void *h = nullptr;
+    for (const std::string &d : gDirs) {
+        if (d.empty())
+            continue;
+        h = ::dlopen((d + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (h)
+            break;
+    }
+    if (!h && gSystem)
+        h = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h)
+        gHandles[file] = h; // a missing file is looked for again at the next call
+    return h;
+}
+
+void *resolve(int id)
+{
+    void *f = resolved()[static_cast<size_t>(id)].load(std::memory_order_acquire);
+    if (f)
+        return f;
+    std::lock_guard<std::mutex> g(gMutex);
+    const cardapi_routine &r = cardapi_routines[id];
+    if (void *h = openLibrary(r.file))
+        f = ::dlsym(h, r.name);
+    if (f)
+        resolved()[static_cast<size_t>(id)].store(f, std::memory_order_release);
+    return f;
+}
+
+void notify(const CallRecord &rec)
+{
+    std::vector<Observer> obs;
+    {
+        std::lock_guard<std::mutex> g(gMutex);
+        for (auto &o : gObservers)
+            obs.push_back(o.second);
+    }
+    for (auto &o : obs)
+        o(rec);
+}
+
+} // namespace
+
+int addObserver(Observer o)
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    int h = gNextHandle++;
+    gObservers[h] = std::move(o);
+    gObserved.store(true);
+    return h;
+}
+
+void removeObserver(int handle)
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    gObservers.erase(handle);
+    gObserved.store(!gObservers.empty());
+}
+
+void setSearchPath(const std::vector<std::string> &dirs, bool systemPath)
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    gDirs = dirs;
+    gSystem = systemPath;
+    gDefaultPath = false;
+    gHandles.clear(); // libraries stay loaded; only the lookup starts over
+    for (auto &r : resolved())
+        r.store(nullptr);
+}
+
+void forgetResolved()
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    gHandles.clear();
+    for (auto &r : resolved())
+        r.store(nullptr);
+}
+
+CallScope::CallScope(int id, void *const *args) : fn(resolve(id)), id_(id), args_(args), start_(0)
+{
+    if (gObserved.load(std::memory_order_relaxed))
+        start_ = nowMs();
+}
+
+int16_t CallScope::done(int16_t status)
+{
+    if (gObserved.load(std::memory_order_relaxed)) {
+        double end = nowMs();
+        notify({id_, &cardapi_routines[id_], args_, status, false, start_, (end - start_) * 1000.0});
+    }
+    return status;
+}
+
+int16_t CallScope::missing()
+{
+    const cardapi_routine &r = cardapi_routines[id_];
+    if (gObserved.load(std::memory_order_relaxed))
+        notify({id_, &r, args_, kCantFindLibrary, true, start_, 0});
+    throw ui::ActionAborted{QString::fromLatin1("%1 not found in lib%2.so").arg(r.name, r.file)};
+}
+
+static void appendValue(std::string &s, int kind, const void *p)
+{
+    char b[40];
+    switch (kind) {
+    case CARDAPI_U8:
+        std::snprintf(b, sizeof b, "%u", *static_cast<const uint8_t *>(p));
+        break;
+    case CARDAPI_I16:
+        std::snprintf(b, sizeof b, "%d", *static_cast<const int16_t *>(p));
+        break;
+    case CARDAPI_U16:
+        std::snprintf(b, sizeof b, "%u", *static_cast<const uint16_t *>(p));
+        break;
+    case CARDAPI_I32:
+        std::snprintf(b, sizeof b, "%d", *static_cast<const int32_t *>(p));
+        break;
+    case CARDAPI_U32:
+        std::snprintf(b, sizeof b, "%u", *static_cast<const uint32_t *>(p));
+        break;
+    case CARDAPI_F64:
+        std::snprintf(b, sizeof b, "%g", *static_cast<const double *>(p));
+        break;
+    default:
+        b[0] = 0;
+    }
+    s += b;
+}
+
+std::string describeArgs(const CallRecord &r)
+{
+    std::string s;
+    for (int k = 0; k < r.routine->nparams; ++k) {
+        const cardapi_param &p = r.routine->params[k];
+        if (k)
+            s += ", ";
+        s += p.name;
+        s += p.dir == CARDAPI_IN ? "=" : "=>";
+        const void *a = r.args[k];
+        if (!a) {
+            s += "null";
+        } else if (p.kind == CARDAPI_STR) {
+            s += '"';
+            s += static_cast<const char *>(a);
+            s += '"';
+        } else if (p.kind == CARDAPI_CB) {
+            s += *static_cast<void *const *>(a) ? "callback" : "null";
+        } else if (p.kind == CARDAPI_TEXT) {
+            s += r.missing ? "" : static_cast<const char *>(a);
+        } else if (p.is_array) {
+            int n = p.len_param < 0 ? p.fixed_len : 0;
+            if (p.len_param >= 0) {
+                const cardapi_param &lp = r.routine->params[p.len_param];
+                int64_t v = 0;
+                std::memcpy(&v, r.args[p.len_param], static_cast<size_t>(cardapi_elem_size(lp.kind)));
+                n = static_cast<int>(v) + p.len_add;
+            }
+            s += '[';
+            int size = cardapi_elem_size(p.kind);
+            for (int i = 0; i < n && i < 16; ++i) {
+                if (i)
+                    s += ' ';
+                appendValue(s, p.kind, static_cast<const char *>(a) + static_cast<size_t>(i) * size);
+            }
+            if (n > 16)
+                s += " ...";
+            s += ']';
+        } else {
+            appendValue(s, p.kind, a);
+        }
+    }
+    return s;
+}
+
+} // namespace cardlib

@@ -1,0 +1,89 @@
+// The application's global state: one instance for the whole run, read and
+// written directly by the main window and the panels on the UI thread. Flags
+// are 16-bit, -1 true and 0 false. What interrupt callbacks write from the
+// libraries' threads is atomic.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace shell {
+
+constexpr int16_t kTrue = -1;
+constexpr int16_t kFalse = 0;
+constexpr int kMaxCards = 32;
+constexpr int kNodes = 12;
+constexpr int kSecondCards = 16;
+constexpr int kDioCards = 16;
+
+// Per card a table of 12 nodes, indexed [node - 1][card].
+template <class T> using NodeByCard = std::array<std::array<T, kMaxCards>, kNodes>;
+
+// The variants a motion card's version code puts it in.
+enum Variant { K01, K02, L01, L02, W01, W01High, W02, VariantCount };
+
+// Panel kinds whose open count per card is limited to 12.
+enum PanelKind { KindServo, KindVR, KindQolt, KindDio, Kind4PX, Kind4AI, Kind4AO, Kind32Q, Kind64Q, KindHX1SR,
+                 KindHX1PZ, PanelKindCount };
+
+struct ErrorLogState {
+    QString pending;
+    int16_t pendingFlag = kFalse;
+    int lineCount = 0;
+};
+
+struct AppState {
+    int16_t CurrentCardNo = 0;
+    int16_t CurrentNodeId = 0;
+    int16_t CurrentSlotId = 0;
+    int16_t CurrentCardVersion = 0;
+    int16_t W01Mode = kFalse;
+    int16_t CardCount = 0;
+    std::array<int16_t, kMaxCards> CardNoBySeq{};
+    std::array<int16_t, VariantCount> VariantCounts{};
+    int16_t MotionCardsFound = 0;
+    int16_t CardsReady = kFalse;
+    int16_t SlavesScanned = kFalse;
+    int16_t N750CardCount = 0;
+    std::array<int16_t, kSecondCards> N750CardNoBySeq{};
+    int16_t CurrentN750CardNo = 0;
+    int16_t N750Ready = kFalse;
+    uint8_t J904CardCount = 0;
+    int16_t CurrentJ904CardNo = 0;
+    std::array<std::array<int32_t, 4>, kMaxCards> NodeTable{};
+    std::array<int16_t, kMaxCards> DeviceTable{};
+    std::array<int16_t, 128> NodeIdTable{};
+    NodeByCard<int16_t> AxisNodes{}, MotionNodes{}, ServoNodes{};
+    std::array<int16_t, kMaxCards> AxisNodeCount{}, MotionNodeCount{}, ServoNodeCount{};
+    NodeByCard<int16_t> NodePresent{};
+    NodeByCard<int16_t> PanelOpen{};
+    std::array<std::array<int16_t, kMaxCards>, PanelKindCount> PanelKindCounts{};
+    std::array<int16_t, 4> PanelIoSetup{};
+    // SelectedKind: the last tree click chose a motion card, a second card or a digital-I/O card.
+    struct {
+        int16_t motion = kFalse, second = kFalse, dio = kFalse;
+    } SelectedKind;
+    int16_t RescanDelayPending = kFalse;
+    int16_t ServoParamWindowOpen = kFalse;
+    int16_t TaskTimeCode = 2;
+    ErrorLogState ErrorLog, N750ErrorLog;
+    int16_t PlotWindowOpen = kFalse, GroupWindowOpen = kFalse, CompareWindowOpen = kFalse;
+    int16_t CircleTestFlag = 0;
+    std::array<double, 15> MultiAxisTestParams{};
+    std::array<int32_t, 401> RepeatCounts{};
+    int16_t EngineeringMode = kFalse;
+    int16_t ParameterNodeId = 0;
+    NodeByCard<int16_t> DriverSettingOpen{};
+    int16_t PulseAxisPanel = kFalse; // the next frmServo serves a pulse-module axis
+    int16_t SearchedOnce = kFalse;
+
+    // Written by the interrupt callbacks on the libraries' threads.
+    std::array<std::atomic<int32_t>, 192> NodeIntStatus{}, NodeIntEvents{}, NodeIntCount{};
+    std::array<std::atomic<int32_t>, 64> AxisIntStatus{}, AxisIntEvents{}, AxisIntCount{};
+};
+
+AppState &app();
+
+} // namespace shell

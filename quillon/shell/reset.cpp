@@ -1,0 +1,86 @@
+// "PCI_Card Reset(&R)" and the shut-down sequence.
+#include <QAction>
+
+#include "bus_files.h"
+#include "cardlib_calls.h"
+#include "error_list_form.h"
+#include "main_window.h"
+#include "ui/form_timer.h"
+
+namespace shell {
+
+void MainWindow::UnloadNodePanels()
+{
+    for (NodeTableOf *t : {&panels_.servo, &panels_.driverSetting, &panels_.dio, &panels_.q32, &panels_.q64,
+                           &panels_.hxio, &panels_.px4, &panels_.ai4, &panels_.ao4})
+        for (auto &p : *t)
+            if (p->isLoaded())
+                p->unload();
+}
+
+void MainWindow::resetAllCards()
+{
+    AppState &s = app();
+    s.CardsReady = kFalse;
+    timer1_->setEnabled(false);
+    UnloadNodePanels();
+    for (auto &card : panels_.multiAxis)
+        for (auto &f : card)
+            f->unload();
+    for (const FormPtr &f : panels_.singles)
+        f->unload();
+    // The per-node V_R and QOLT panels are unloaded as well: reset clears their
+    // open flags, and a panel left open without its flag could be opened twice.
+    for (NodeTableOf *t : {&panels_.vr, &panels_.qolt})
+        for (auto &p : *t)
+            if (p->isLoaded())
+                p->unload();
+    motionErrors().unload();
+    for (auto *t : {&panels_.n750Main, &panels_.n750Interface, &panels_.n750Pulse, &panels_.n750Interrupt,
+                    &panels_.tallix, &panels_.tallixInterrupt, &panels_.tallixMpg})
+        for (const FormPtr &f : *t)
+            f->unload();
+    secondCardErrors().unload();
+    for (int i = 2; i <= 5; ++i)
+        tools_[static_cast<size_t>(i)]->setEnabled(false);
+    ClearResourceTree();
+    s.SlavesScanned = kFalse;
+    for (int k = 0; k < std::min<int>(s.CardCount, kMaxCards); ++k) {
+        int16_t card = 0;
+        cardlib::_RVK_01_get_CardNo_seq(static_cast<int16_t>(k), &card);
+        if (card >= 0 && card < kMaxCards)
+            for (auto &row : s.PanelOpen)
+                row[static_cast<size_t>(card)] = kFalse;
+        cardlib::_RVK_01_reset_card(card);
+    }
+    for (int k = 0; k < std::min<int>(s.N750CardCount, kSecondCards); ++k) {
+        int16_t card = 0;
+        cardlib::_n750_get_cardno(static_cast<int16_t>(k), &card);
+        for (auto &flags : panels_.n750Flags)
+            flags.fill(0);
+        cardlib::_n750_reset_card(card);
+    }
+    s.N750Ready = kFalse;
+    if (s.CardCount > 0)
+        SaveBusConfigAs(autoBusFileName(s.CurrentCardNo));
+    if (s.N750CardCount > 0)
+        saveSecondCardAutoFile();
+}
+
+void MainWindow::shutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    AppState &s = app();
+    // Every step runs even when a library is missing.
+    ui::runAction([this] { resetAllCards(); });
+    if (s.CardCount != 0)
+        ui::runAction([] { cardlib::_RVK_01_close(); });
+    for (int k = 0; k < std::min<int>(s.N750CardCount, kSecondCards); ++k)
+        ui::runAction([&] { cardlib::_n750_close(s.N750CardNoBySeq[static_cast<size_t>(k)]); });
+    if (s.J904CardCount != 0)
+        ui::runAction([] { cardlib::_TALLIX_close(); });
+}
+
+} // namespace shell

@@ -1,0 +1,58 @@
+#include "controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "form.h"
+
+namespace ui {
+
+QString arrayName(const QString &name, int index) { return name + '_' + QString::number(index); }
+
+template <class W> static W *named(W *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QPushButton *button(QWidget *p, const QString &n, const QString &c) { return named(new QPushButton(c, p), n); }
+QLabel *label(QWidget *p, const QString &n, const QString &c) { return named(new QLabel(c, p), n); }
+QLineEdit *textBox(QWidget *p, const QString &n, const QString &t) { return named(new QLineEdit(t, p), n); }
+QCheckBox *checkBox(QWidget *p, const QString &n, const QString &c) { return named(new QCheckBox(c, p), n); }
+QRadioButton *option(QWidget *p, const QString &n, const QString &c) { return named(new QRadioButton(c, p), n); }
+QComboBox *comboBox(QWidget *p, const QString &n) { return named(new QComboBox(p), n); }
+QListWidget *listBox(QWidget *p, const QString &n) { return named(new QListWidget(p), n); }
+QGroupBox *frame(QWidget *p, const QString &n, const QString &c) { return named(new QGroupBox(c, p), n); }
+
+void onClick(Form *f, QPushButton *b, std::function<void()> fn)
+{
+    QObject::connect(b, &QPushButton::clicked, b, [f, fn] { f->run(fn); });
+}
+
+void onToggled(Form *f, QCheckBox *b, std::function<void(bool)> fn)
+{
+    QObject::connect(b, &QCheckBox::toggled, b, [f, fn](bool on) { f->run([&] { fn(on); }); });
+}
+
+void onToggled(Form *f, QRadioButton *b, std::function<void(bool)> fn)
+{
+    QObject::connect(b, &QRadioButton::toggled, b, [f, fn](bool on) { f->run([&] { fn(on); }); });
+}
+
+void onChanged(Form *f, QComboBox *c, std::function<void(int)> fn)
+{
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, [f, fn](int i) { f->run([&] { fn(i); }); });
+}
+
+void onChanged(Form *f, QLineEdit *t, std::function<void(const QString &)> fn)
+{
+    QObject::connect(t, &QLineEdit::textChanged, t, [f, fn](const QString &s) { f->run([&] { fn(s); }); });
+}
+
+} // namespace ui

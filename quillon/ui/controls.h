@@ -1,0 +1,43 @@
+// Named controls: every control carries its given name as objectName; an
+// element of a control array is named "Name_index". Setting a control from
+// code runs its handler as a user's action would (the handlers connect to
+// toggled, currentIndexChanged, textChanged).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class QPushButton;
+class QLabel;
+class QLineEdit;
+class QCheckBox;
+class QRadioButton;
+class QComboBox;
+class QListWidget;
+class QGroupBox;
+
+namespace ui {
+
+class Form;
+
+QString arrayName(const QString &name, int index);
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
+QLabel *label(QWidget *parent, const QString &name, const QString &caption = QString());
+QLineEdit *textBox(QWidget *parent, const QString &name, const QString &text = QString());
+QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption);
+QRadioButton *option(QWidget *parent, const QString &name, const QString &caption);
+QComboBox *comboBox(QWidget *parent, const QString &name);
+QListWidget *listBox(QWidget *parent, const QString &name);
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption);
+
+// Handlers run through the form, so that a missing card routine ends only
+// that action and a form may unload itself inside its own handler.
+void onClick(Form *f, QPushButton *b, std::function<void()> fn);
+void onToggled(Form *f, QCheckBox *b, std::function<void(bool)> fn);
+void onToggled(Form *f, QRadioButton *b, std::function<void(bool)> fn);
+void onChanged(Form *f, QComboBox *c, std::function<void(int)> fn);
+void onChanged(Form *f, QLineEdit *t, std::function<void(const QString &)> fn);
+
+} // namespace ui

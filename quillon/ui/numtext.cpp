@@ -1,0 +1,45 @@
+#include "numtext.h"
+
+#include <cmath>
+
+namespace ui {
+
+QString str(int64_t v) { return v >= 0 ? QStringLiteral(" ") + QString::number(v) : QString::number(v); }
+
+QString str(double v) { return v >= 0 ? QStringLiteral(" ") + plain(v) : plain(v); }
+
+QString plain(int64_t v) { return QString::number(v); }
+
+QString plain(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<int64_t>(v));
+    // Up to 15 significant digits, no exponent for ordinary magnitudes.
+    QString s = QString::number(v, 'g', 15);
+    if (s.startsWith(QLatin1String("0.")) || s.startsWith(QLatin1String("-0.")))
+        return s;
+    return s;
+}
+
+QString hex(int64_t v, int bits)
+{
+    uint64_t mask = bits >= 64 ? ~uint64_t(0) : ((uint64_t(1) << bits) - 1);
+    return QString::number(static_cast<uint64_t>(v) & mask, 16).toUpper();
+}
+
+int64_t roundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+
+double val(const QString &s)
+{
+    QString t = s.trimmed();
+    int end = 0;
+    if (end < t.size() && (t[end] == '-' || t[end] == '+'))
+        ++end;
+    while (end < t.size() && (t[end].isDigit() || t[end] == '.'))
+        ++end;
+    bool ok = false;
+    double d = t.left(end).toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+} // namespace ui

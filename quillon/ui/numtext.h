@@ -1,0 +1,27 @@
+// Number texts as the program shows them everywhere: decimal with the
+// leading blank of a non-negative number, upper-case hexadecimal without
+// prefix or leading zeros, and rounding of halves to even.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace ui {
+
+// " 5", "-5": decimal with a blank in place of the sign of a non-negative number.
+QString str(int64_t v);
+QString str(double v);
+// "5", "-5": decimal without the blank.
+QString plain(int64_t v);
+// Shortest decimal form of a fraction: "0.02", "2", "-1.5".
+QString plain(double v);
+// Upper-case hexadecimal without prefix; negative values show their
+// two's-complement bits of the given width (16 or 32).
+QString hex(int64_t v, int bits = 32);
+// Rounds halves to even (2.5 -> 2, 3.5 -> 4), as integer conversions do.
+int64_t roundEven(double v);
+// Text to number the way a user's entry is read: leading blanks allowed,
+// reads the leading number, 0 when there is none.
+double val(const QString &s);
+
+} // namespace ui
