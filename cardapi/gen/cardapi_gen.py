@@ -260,6 +260,7 @@ def gen_binding(rs):
         c.append(f"    using Fn = {'void' if r.void else 'int16_t'} (*)({types});")
         c.append("    void *const a[] = {" + (", ".join(ptrs) if ptrs else "nullptr") + "};")
         c.append(f"    CallScope s(CARDAPI_ID_{r.name}, a);")
+        c.append("    if (!s.fn)\n        s.missing();")
         call = "reinterpret_cast<Fn>(s.fn)(" + ", ".join(p.name for p in r.params) + ")"
         if r.void:
             c.append(f"    {call};\n    s.done(0);")

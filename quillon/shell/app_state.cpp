@@ -1,11 +1,20 @@
 #include "app_state.h"
 
+#include <new>
+
 namespace shell {
 
 AppState &app()
 {
     static AppState s;
     return s;
+}
+
+void resetApp()
+{
+    AppState &s = app();
+    s.~AppState();
+    new (&s) AppState();
 }
 
 } // namespace shell

@@ -85,5 +85,7 @@ struct AppState {
 };
 
 AppState &app();
+// Back to the state of a fresh start (tests run many starts in one process).
+void resetApp();
 
 } // namespace shell

@@ -91,7 +91,9 @@ std::map<std::pair<int, int>, cardapi_callback> gCallbacks;
 
 std::atomic<bool> gStop{false};
 std::mutex gThreadMutex;
-std::thread gNotifier;
+// A pointer, not an object: static destructors run before the library's
+// destructor function, and a joinable std::thread destroyed first aborts.
+std::thread *gNotifier = nullptr;
 
 void notifierLoop()
 {
@@ -139,16 +141,19 @@ void notifierLoop()
 void ensureNotifier()
 {
     std::lock_guard<std::mutex> g(gThreadMutex);
-    if (!gNotifier.joinable() && !gStop.load())
-        gNotifier = std::thread(notifierLoop);
+    if (!gNotifier && !gStop.load())
+        gNotifier = new std::thread(notifierLoop);
 }
 
 __attribute__((destructor)) void stopNotifier()
 {
     gStop.store(true);
     std::lock_guard<std::mutex> g(gThreadMutex);
-    if (gNotifier.joinable())
-        gNotifier.join();
+    if (gNotifier) {
+        gNotifier->join();
+        delete gNotifier;
+        gNotifier = nullptr;
+    }
 }
 
 bool isOpenRoutine(const cardapi_routine &r)
@@ -210,8 +215,9 @@ extern "C" __attribute__((visibility("hidden"))) int16_t cardsim_forward(int id,
         }
         uint16_t type = 0;
         if (!wire::readMessage(c.fd, type, c.in) || type != wire::kCall) {
+            // The daemon died or hung during the call: answer as without one.
             c.drop();
-            return wire::kNoBench;
+            return noBench(r, args);
         }
         int16_t st = wire::decodeReply(id, args, c.in.data(), c.in.size());
         if (st == 0)

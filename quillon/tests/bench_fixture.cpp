@@ -1,0 +1,88 @@
+#include "bench_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdlib>
+#include <stdexcept>
+
+BenchFixture::BenchFixture()
+{
+    ::setenv("CARDSIM_DIR", (dir_.path() + "/run").toLocal8Bit().constData(), 1);
+    server_ = std::make_unique<sim::Server>((dir_.path() + "/run").toStdString());
+    std::string why;
+    if (!server_->start(why))
+        throw std::runtime_error("cardsim: " + why);
+    control({"clock", "manual"});
+    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
+    auto d = std::make_unique<ui::RecordingDialogs>();
+    dialogs_ = d.get();
+    ui::setDialogs(std::move(d));
+    observer_ = cardlib::addObserver([this](const cardlib::CallRecord &r) {
+        calls_ << QString::fromLatin1("%1(%2) = %3")
+                      .arg(r.routine->name, QString::fromStdString(cardlib::describeArgs(r)))
+                      .arg(r.status);
+    });
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(work_.path());
+}
+
+BenchFixture::~BenchFixture()
+{
+    QDir::setCurrent(oldCwd_);
+    cardlib::removeObserver(observer_);
+    ui::setDialogs(nullptr);
+    server_->stop();
+}
+
+void BenchFixture::load(const std::string &json)
+{
+    std::string out;
+    if (server_->control({"load-json", json}, out) != 0)
+        throw std::runtime_error(out);
+    control({"clock", "manual"});
+}
+
+std::string BenchFixture::control(const std::vector<std::string> &args)
+{
+    std::string out;
+    if (server_->control(args, out) != 0)
+        throw std::runtime_error(out);
+    return out;
+}
+
+QStringList BenchFixture::callsOf(const QString &routine) const
+{
+    QStringList out;
+    for (const QString &c : calls_)
+        if (c.startsWith(routine + "("))
+            out << c;
+    return out;
+}
+
+void BenchFixture::clear()
+{
+    calls_.clear();
+    dialogs_->entries.clear();
+}
+
+std::string motionCard(int cardNo, int version, const std::string &slaves, const std::string &extra)
+{
+    return "{\"card_no\": " + std::to_string(cardNo) + ", \"version\": " + std::to_string(version) +
+           ", \"slaves\": " + slaves + (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+std::string bench(const std::vector<std::string> &motion, const std::vector<std::string> &second, int dioCards)
+{
+    auto join = [](const std::vector<std::string> &v) {
+        std::string s;
+        for (const std::string &e : v)
+            s += (s.empty() ? "" : ", ") + e;
+        return s;
+    };
+    std::string dio;
+    for (int i = 0; i < dioCards; ++i)
+        dio += std::string(i ? ", " : "") + "{\"instance\": " + std::to_string(i) + ", \"card_no\": " +
+               std::to_string(i) + "}";
+    return "{\"motion_cards\": [" + join(motion) + "], \"second_cards\": [" + join(second) + "], \"dio_cards\": [" +
+           dio + "]}";
+}

@@ -1,0 +1,22 @@
+// Starts the real main window on a bench, as the program starts.
+#pragma once
+
+#include <QTreeWidget>
+#include <memory>
+
+#include "bench_fixture.h"
+#include "bus_files.h"
+#include "error_list_form.h"
+#include "main_window.h"
+
+struct WindowFixture {
+    explicit WindowFixture(const std::string &benchJson);
+    ~WindowFixture();
+    BenchFixture bench;
+    std::unique_ptr<shell::MainWindow> w;
+
+    // Tree entries, top level and children, in display order.
+    QStringList treeTexts() const;
+    QTreeWidgetItem *entry(const QString &text) const;
+    void click(const QString &text);
+};
