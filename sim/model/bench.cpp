@@ -147,7 +147,7 @@ void Bench::load(const json &j)
     for (const json &c : j.value("motion_cards", json::array())) {
         std::string where = "motion_cards[" + std::to_string(idx++) + "]";
         checkKeys(c, {"card_no", "version", "slaves", "task_time_us", "boot_fails", "bus_init_error", "ring_error",
-                      "version_error", "dio_in"},
+                      "version_error", "dio_in", "extra_node_bits"},
                   where);
         MotionCard m;
         m.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
@@ -162,6 +162,7 @@ void Bench::load(const json &j)
         m.ringError = static_cast<int16_t>(num(c, "ring_error", 0, where));
         m.versionError = static_cast<int16_t>(num(c, "version_error", 0, where));
         m.dioIn = static_cast<int32_t>(num(c, "dio_in", 0, where));
+        m.extraNodeBits = static_cast<uint32_t>(num(c, "extra_node_bits", 0, where));
         for (Slave &s : m.slaves)
             s.present = false;
         int si = 0;
@@ -226,7 +227,9 @@ void Bench::load(const json &j)
     for (auto &c : clients)
         c.second.pending.clear();
     now_ = 0;
-    nextCycle_ = 0;
+    // A card's first cycle comes one task time after start, as every later one.
+    for (MotionCard &m : cards)
+        m.nextCycleUs = m.cycleTimeUs;
 }
 
 json Bench::describe() const
@@ -350,14 +353,21 @@ void Bench::advanceTo(int64_t t)
 {
     if (t <= now_)
         return;
-    // The bus cycle is the shortest task time of the cards (1 ms by default).
-    int64_t period = 1000;
-    for (const MotionCard &c : cards)
-        period = std::min<int64_t>(period, c.cycleTimeUs);
-    while (nextCycle_ <= t) {
-        now_ = nextCycle_;
-        cycle();
-        nextCycle_ += period;
+    // Every card runs its bus cycle at its own task time; cycles of several
+    // cards run in the order of their model times.
+    for (;;) {
+        int64_t next = t + 1;
+        for (const MotionCard &c : cards)
+            next = std::min(next, c.nextCycleUs);
+        if (next > t)
+            break;
+        now_ = std::max(now_, next);
+        for (MotionCard &c : cards) {
+            if (c.nextCycleUs != next)
+                continue;
+            cycle(c);
+            c.nextCycleUs += std::max<int64_t>(c.cycleTimeUs, 1);
+        }
     }
     now_ = t;
 }
@@ -407,26 +417,24 @@ void Bench::moveAxis(Axis &a, double dt)
     a.pos = a.cmd;
 }
 
-void Bench::cycle()
+void Bench::cycle(MotionCard &c)
 {
-    for (MotionCard &c : cards) {
-        if (!c.busReady)
+    if (!c.busReady)
+        return;
+    double dt = c.cycleTimeUs / 1e6;
+    for (Slave &s : c.slaves) {
+        if (!s.present)
             continue;
-        double dt = c.cycleTimeUs / 1e6;
-        for (Slave &s : c.slaves) {
-            if (!s.present)
-                continue;
-            for (Axis &a : s.axes)
-                moveAxis(a, dt);
-        }
-        // The DDA stream feeds one set of positions per cycle.
-        if (!c.dda.empty() && c.ddaEnable)
-            c.dda.pop_front();
-        c.dsp[0] += 50;
-        c.dsp[1] += 50;
-        c.dsp[2] = c.dsp[0] + 100;
-        c.dsp[3] = c.dsp[0] + 150;
+        for (Axis &a : s.axes)
+            moveAxis(a, dt);
     }
+    // The DDA stream feeds one set of positions per cycle.
+    if (!c.dda.empty() && c.ddaEnable)
+        c.dda.pop_front();
+    c.dsp[0] += 50;
+    c.dsp[1] += 50;
+    c.dsp[2] = c.dsp[0] + 100;
+    c.dsp[3] = c.dsp[0] + 150;
 }
 
 } // namespace sim

@@ -78,6 +78,7 @@ struct MotionCard {
     int16_t ringError = 0;     // status of start_ring
     int16_t versionError = 0;  // status of get_card_version
     int16_t deviceTableError = 0;
+    uint32_t extraNodeBits = 0; // node-table bits of no slave (a ring reporting node 13 and above)
     int16_t cardtypeError = 0; // pending per-card code, cleared by clear_cardtype_errorcode
     std::array<Slave, 12> slaves;
     uint16_t deviceTable = 0;
@@ -97,6 +98,7 @@ struct MotionCard {
     int16_t axisMode = 0, fifoMode = 0, switchBuffer = 0, sixAxis = 0;
     int64_t fifoLength = 0;
     bool linked = false;
+    int64_t nextCycleUs = 0; // model time of the card's next bus cycle
 };
 
 struct SecondCard {
@@ -173,10 +175,9 @@ class Bench {
     uint64_t eventSerial = 0;
 
   private:
-    void cycle(); // one bus cycle of every card
+    void cycle(MotionCard &c); // one bus cycle of a card
     void moveAxis(Axis &a, double dt);
     int64_t now_ = 0;
-    int64_t nextCycle_ = 0;
 };
 
 // Identity of the slave kinds the bench knows by name ("T2", "NL-4AI", ...).

@@ -88,7 +88,7 @@ int16_t nodeTable(Bench &b, wire::Call &c, const Caller &)
     MotionCard *m = ringCard(b, c, st);
     if (!m)
         return st;
-    c.out(1, presentMask(*m));
+    c.out(1, presentMask(*m) | m->extraNodeBits);
     return kOk;
 }
 
