@@ -71,7 +71,8 @@ QList<Form *> Form::loadedForms(const QString &kind, int card)
     return out;
 }
 
-bool Form::isVisible() const { return root_ && (sub_ ? sub_->isVisible() : root_->isVisible()); }
+// Shown by the program, whether or not the main window is on screen yet.
+bool Form::isVisible() const { return root_ && !(sub_ ? sub_->isHidden() : root_->isHidden()); }
 
 void Form::build(QWidget *) {}
 

@@ -16,6 +16,7 @@ class FormTimer : public QObject {
     bool isEnabled() const { return timer_.isActive(); }
     void setInterval(int ms);
     int interval() const { return timer_.interval(); }
+    Qt::TimerType timerType() const { return timer_.timerType(); }
     // Runs the handler once now, as a tick would (tests drive timers this way).
     void fire();
 

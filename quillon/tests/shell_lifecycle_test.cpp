@@ -1,0 +1,171 @@
+// Start-up, reset, shut-down and the error lists of the main window.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QSettings>
+#include <QtTest>
+
+#include "ui/form_timer.h"
+#include "window_fixture.h"
+
+using shell::app;
+
+class ShellLifecycleTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void startUpCreatesInstancesWithoutWidgets();
+    void resetUnloadsPanelsResetsCardsAndSaves();
+    void resetWithoutCardsSavesNothing();
+    void shutDownClosesEveryLibrary();
+    void errorListSaveWritesTheReportedLines();
+    void errorListCodeTable();
+    void reportShowsTheWindowOnlyForTheFirstLine();
+    void recentPathIsRemembered();
+    void failedLoadFallsBackToDefaults();
+};
+
+void ShellLifecycleTest::startUpCreatesInstancesWithoutWidgets()
+{
+    WindowFixture f(bench({motionCard(0, 100)}));
+    shell::Panels &p = shell::panels();
+    QCOMPARE(p.servo.size(), size_t(32 * 12));
+    QCOMPARE(p.tallixMpg.size(), size_t(16));
+    QVERIFY(!p.servo[0]->isLoaded());
+    QVERIFY(ui::Form::loadedForms("frmServo").isEmpty());
+    QVERIFY(f.bench.calls().isEmpty()); // no card library is called at start-up
+    for (const char *m : {"menFile", "manu_hw", "menu_op", "menu_Sim", "manu_about"})
+        QVERIFY2(!f.w->topMenu(m)->menuAction()->isEnabled(), m);
+    QVERIFY(f.w->menuItem("manu_hw_TaskTime_1ms")->isChecked());
+    QVERIFY(!f.w->menuItem("manu_hw_TaskTime_15ms")->isChecked());
+    QCOMPARE(f.w->statusPanel(1)->text(), QString("fifo:"));
+    QCOMPARE(f.w->windowTitle(), QString("Quillon"));
+    QVERIFY(f.w->toolButton(1)->isEnabled());
+    QCOMPARE(f.w->toolButton(6)->text(), QString("MSBRL"));
+}
+
+void ShellLifecycleTest::resetUnloadsPanelsResetsCardsAndSaves()
+{
+    WindowFixture f(bench({motionCard(0, 100, R"([{"node": 1, "kind": "T2"}, {"node": 2, "kind": "V_R"}])"),
+                           motionCard(1, 100)},
+                          {R"({"card_no": 0, "version": 300})"}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1");
+    f.click("K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2");
+    f.bench.clear();
+    f.w->resetAllCards();
+    QVERIFY(ui::Form::loadedForms("frmServo").isEmpty());
+    QVERIFY(ui::Form::loadedForms("frm_V_R").isEmpty());
+    QCOMPARE(app().PanelOpen[0][0], shell::kFalse);
+    QCOMPARE(app().PanelKindCounts[shell::KindServo][0], 0);
+    QCOMPARE(f.bench.callsOf("_RVK_01_reset_card").size(), 2);
+    QCOMPARE(f.bench.callsOf("_n750_reset_card").size(), 1);
+    QCOMPARE(f.w->tree()->topLevelItemCount(), 0);
+    QVERIFY(!f.w->toolButton(2)->isEnabled());
+    QVERIFY(!f.w->timer1()->isEnabled());
+    QCOMPARE(app().CardsReady, shell::kFalse);
+    QCOMPARE(app().SlavesScanned, shell::kFalse);
+    QCOMPARE(QFileInfo(f.bench.workDir() + "/auto_save0.cfg").size(), qint64(1695214));
+    QVERIFY(f.w->topMenu("menFile")->menuAction()->isEnabled()); // menus stay enabled
+}
+
+void ShellLifecycleTest::resetWithoutCardsSavesNothing()
+{
+    WindowFixture f(bench({}));
+    f.w->resetAllCards();
+    QVERIFY(QDir(f.bench.workDir()).entryList({"*.cfg"}).isEmpty());
+    QVERIFY(f.bench.calls().isEmpty());
+}
+
+void ShellLifecycleTest::shutDownClosesEveryLibrary()
+{
+    WindowFixture f(bench({motionCard(0, 100)}, {R"({"card_no": 3, "version": 300})"}));
+    f.w->searchCard();
+    f.bench.clear();
+    f.w->close();
+    QCOMPARE(f.bench.callsOf("_RVK_01_close"), QStringList{"_RVK_01_close() = 0"});
+    QCOMPARE(f.bench.callsOf("_n750_close"), QStringList{"_n750_close(CardNo=3) = 0"});
+    QVERIFY(f.bench.callsOf("_RVK_01_reset_card").size() == 1); // reset runs first
+}
+
+void ShellLifecycleTest::errorListSaveWritesTheReportedLines()
+{
+    WindowFixture f(bench({}));
+    shell::ReportN750Error("first line");
+    shell::ReportN750Error("second, with ümlaut");
+    shell::ReportError("a motion-card line");
+    QString path = f.bench.workDir() + "/errors.txt";
+    f.bench.dialogs().files << path;
+    shell::secondCardErrors().saveLog();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()), QString("first line\r\nsecond, with ümlaut\r\n"));
+    // Cancelling the dialog writes nothing.
+    QFile::remove(path);
+    shell::secondCardErrors().saveLog();
+    QVERIFY(!QFile::exists(path));
+}
+
+void ShellLifecycleTest::errorListCodeTable()
+{
+    WindowFixture f(bench({}));
+    shell::ErrorListForm &e = shell::motionErrors();
+    e.show();
+    auto *combo = e.ctl<QComboBox>("cmbo_returncode");
+    QCOMPARE(combo->itemText(0), QString("0"));
+    QCOMPARE(combo->findText("1"), -1);    // codes without a name are not offered
+    QCOMPARE(combo->findText("1000"), -1);
+    combo->setCurrentIndex(combo->findText("904"));
+    QCOMPARE(e.ctl<QLineEdit>("tx_Symbolname")->text(), QString("ERR_SerchErrorCode"));
+    combo->setCurrentIndex(combo->findText("321"));
+    QCOMPARE(e.ctl<QLineEdit>("tx_Symbolname")->text(), QString("ERR_MBCmding"));
+    shell::ErrorListForm &n = shell::secondCardErrors();
+    n.show();
+    auto *nc = n.ctl<QComboBox>("cmbo_returncode");
+    nc->setCurrentIndex(nc->findText("26"));
+    QCOMPARE(n.ctl<QLineEdit>("tx_Symbolname")->text(), QString("ERR_AlreadyInitCard"));
+    QCOMPARE(n.caption(), QString("N750 Return Code"));
+}
+
+void ShellLifecycleTest::reportShowsTheWindowOnlyForTheFirstLine()
+{
+    WindowFixture f(bench({}));
+    shell::ErrorListForm &e = shell::motionErrors();
+    shell::ReportError("one");
+    QVERIFY(e.isVisible());
+    e.hide();
+    shell::ReportError("two");
+    QVERIFY(!e.isVisible()); // the user hid it: later lines do not bring it back
+    QCOMPARE(e.lines(), (QStringList{"one", "two"}));
+    e.unload();
+    QCOMPARE(app().ErrorLog.lineCount, 0);
+    shell::ReportError("three");
+    QCOMPARE(e.lines(), QStringList{"three"});
+}
+
+void ShellLifecycleTest::recentPathIsRemembered()
+{
+    WindowFixture f(bench({}));
+    QString path = f.bench.workDir() + "/mine.cfg";
+    QVERIFY(f.w->SaveBusConfigAs(path));
+    QCOMPARE(QSettings("Quillon", "Quillon").value("RecentFilePaths/0").toString(), path);
+    QVERIFY(!f.w->SaveBusConfigAs(f.bench.workDir() + "/no/such/dir/x.cfg"));
+    QCOMPARE(f.bench.messages().last(), "Error Saving Config!! File Name:" + f.bench.workDir() + "/no/such/dir/x.cfg");
+}
+
+void ShellLifecycleTest::failedLoadFallsBackToDefaults()
+{
+    WindowFixture f(bench({}));
+    shell::busConfig().LineAccTime[3] = 9;
+    QVERIFY(!f.w->LoadBusConfigFrom(f.bench.workDir() + "/no/such/dir/x.cfg"));
+    QCOMPARE(f.bench.messages(), QStringList{"File Loading Error!! Default Value Loaded!"});
+    QCOMPARE(shell::busConfig().LineAccTime[3], 0.1);
+}
+
+QTEST_MAIN(ShellLifecycleTest)
+#include "shell_lifecycle_test.moc"

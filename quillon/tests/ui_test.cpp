@@ -1,0 +1,225 @@
+// The shared form mechanisms: number texts, timers, the form lifecycle,
+// control names, and the binding's observer and missing routines.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "binding.h"
+#include "cardlib_calls.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/form_timer.h"
+#include "ui/lamp.h"
+#include "ui/numtext.h"
+#include "ui/units.h"
+
+namespace {
+
+// A form that closes itself from its own button, and counts its handlers.
+class SelfClosingForm : public ui::Form {
+  public:
+    SelfClosingForm() : ui::Form("frmTest", "Test") {}
+    int loads = 0, unloads = 0;
+    bool widgetAliveAfterUnload = false;
+
+  protected:
+    void build(QWidget *root) override
+    {
+        auto *l = new QVBoxLayout(root);
+        auto *b = ui::button(root, "cmdClose", "Close");
+        l->addWidget(b);
+        l->addWidget(ui::textBox(root, "txValue"));
+        l->addWidget(new ui::Lamp(root, ui::arrayName("Shape2", 5)));
+        l->addWidget(ui::label(root, "lbPos", "0"));
+        l->addWidget(ui::label(root, "Label1", "Position"));
+        ui::onClick(this, b, [this, b] {
+            unload();
+            // Still inside the handler: the widgets must not be gone yet.
+            widgetAliveAfterUnload = b->text() == "Close";
+        });
+    }
+    void onLoad() override { ++loads; }
+    void onUnload() override { ++unloads; }
+};
+
+} // namespace
+
+class UiTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void numberTexts_data();
+    void numberTexts();
+    void roundingHalvesToEven();
+    void unitsAndColours();
+    void formLifecycle();
+    void formUnloadsInsideItsOwnHandler();
+    void accessibleNames();
+    void timerSkipsTicksWhileItsHandlerRuns();
+    void timerIntervalsArePrecise();
+    void observerSeesCallsAndMissingRoutinesEndTheAction();
+    void filterConversion();
+};
+
+void UiTest::numberTexts_data()
+{
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blank before non-negative") << ui::str(int64_t(5)) << " 5";
+    QTest::newRow("zero has the blank") << ui::str(int64_t(0)) << " 0";
+    QTest::newRow("negative has its sign") << ui::str(int64_t(-5)) << "-5";
+    QTest::newRow("plain") << ui::plain(int64_t(12)) << "12";
+    QTest::newRow("fraction") << ui::plain(1.0 / 50) << "0.02";
+    QTest::newRow("whole fraction") << ui::plain(100.0 / 50) << "2";
+    QTest::newRow("hex upper, no prefix") << ui::hex(0x1A2B) << "1A2B";
+    QTest::newRow("hex of -1 in 16 bits") << ui::hex(-1, 16) << "FFFF";
+    QTest::newRow("hex of -1 in 32 bits") << ui::hex(-1) << "FFFFFFFF";
+    QTest::newRow("hex zero") << ui::hex(0) << "0";
+}
+
+void UiTest::numberTexts()
+{
+    QFETCH(QString, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected);
+}
+
+void UiTest::roundingHalvesToEven()
+{
+    QCOMPARE(ui::roundEven(2.5), int64_t(2));
+    QCOMPARE(ui::roundEven(3.5), int64_t(4));
+    QCOMPARE(ui::roundEven(-2.5), int64_t(-2));
+    QCOMPARE(ui::roundEven(2.51), int64_t(3));
+    QCOMPARE(ui::val(" 12abc"), 12.0);
+    QCOMPARE(ui::val("x"), 0.0);
+}
+
+void UiTest::unitsAndColours()
+{
+    QCOMPARE(ui::px(1500), 100);
+    QCOMPARE(ui::bgr(0x0000FF), QColor(255, 0, 0));
+    QCOMPARE(ui::bgr(0x000080), QColor(128, 0, 0));
+    QCOMPARE(ui::bgr(0xFF0000), QColor(0, 0, 255));
+}
+
+void UiTest::formLifecycle()
+{
+    SelfClosingForm f;
+    QVERIFY(!f.isLoaded());
+    QVERIFY(ui::Form::loadedForms("frmTest").isEmpty());
+    f.show();
+    QVERIFY(f.isLoaded());
+    QCOMPARE(f.loads, 1);
+    QCOMPARE(ui::Form::loadedForms("frmTest").size(), 1);
+    f.hide();
+    QVERIFY(f.isLoaded()); // hide keeps the widgets
+    f.show();
+    QCOMPARE(f.loads, 1);
+    f.unload();
+    QCOMPARE(f.unloads, 1);
+    QVERIFY(!f.isLoaded());
+    QVERIFY(ui::Form::loadedForms("frmTest").isEmpty());
+    f.unload(); // unloading twice runs the handler once
+    QCOMPARE(f.unloads, 1);
+}
+
+void UiTest::formUnloadsInsideItsOwnHandler()
+{
+    SelfClosingForm f;
+    f.show();
+    QPointer<QPushButton> b = f.ctl<QPushButton>("cmdClose");
+    b->click();
+    QVERIFY(f.widgetAliveAfterUnload);
+    QVERIFY(!f.isLoaded());
+    QCOMPARE(f.unloads, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(b.isNull());
+    f.show(); // loads afresh
+    QCOMPARE(f.loads, 2);
+}
+
+void UiTest::accessibleNames()
+{
+    SelfClosingForm f;
+    f.show();
+    QCOMPARE(f.ctl<QLineEdit>("txValue")->accessibleName(), QString("txValue"));
+    QCOMPARE(f.ctl<ui::Lamp>("Shape2_5")->accessibleName(), QString("Shape2_5"));
+    QCOMPARE(f.ctl<QLabel>("lbPos")->accessibleName(), QString("lbPos"));
+    QVERIFY(f.ctl<QLabel>("Label1")->accessibleName().isEmpty()); // a caption speaks for itself
+    QVERIFY(f.ctl<QPushButton>("cmdClose")->accessibleName().isEmpty());
+    ui::Lamp *lamp = f.ctl<ui::Lamp>("Shape2_5");
+    lamp->setColor(ui::lampOn());
+    QCOMPARE(lamp->accessibleDescription(), QColor(255, 0, 0).name());
+    f.unload();
+}
+
+void UiTest::timerSkipsTicksWhileItsHandlerRuns()
+{
+    int entered = 0, nested = 0;
+    ui::FormTimer *t = nullptr;
+    QObject owner;
+    t = new ui::FormTimer(&owner, "Timer1", 5, [&] {
+        ++entered;
+        // A tick arriving inside the handler (as from a message box's event loop).
+        t->fire();
+        QTest::qWait(30);
+        ++nested;
+    });
+    t->fire();
+    QCOMPARE(entered, 1);
+    QCOMPARE(nested, 1);
+    QCOMPARE(t->objectName(), QString("Timer1"));
+}
+
+void UiTest::timerIntervalsArePrecise()
+{
+    QObject owner;
+    ui::FormTimer fast(&owner, "Timer2", 5, [] {});
+    ui::FormTimer slow(&owner, "Timer3", 500, [] {});
+    QCOMPARE(fast.timerType(), Qt::PreciseTimer);
+    QCOMPARE(slow.timerType(), Qt::CoarseTimer);
+    int ticks = 0;
+    ui::FormTimer counting(&owner, "Timer4", 5, [&] { ++ticks; });
+    counting.setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);
+    counting.setEnabled(false);
+    QVERIFY(!counting.isEnabled());
+}
+
+void UiTest::observerSeesCallsAndMissingRoutinesEndTheAction()
+{
+    QTemporaryDir empty;
+    cardlib::setSearchPath({empty.path().toStdString()}, false);
+    QStringList seen;
+    int h = cardlib::addObserver([&](const cardlib::CallRecord &r) {
+        seen << QString("%1 %2 %3").arg(r.routine->name).arg(r.status).arg(r.missing);
+    });
+    bool after = false;
+    SelfClosingForm f;
+    f.run([&] {
+        int16_t v = 0;
+        cardlib::_RVK_01_get_card_version(0, &v);
+        after = true; // never reached: the action ends at the missing routine
+    });
+    QVERIFY(!after);
+    QCOMPARE(seen, QStringList{"_RVK_01_get_card_version 903 1"});
+    cardlib::removeObserver(h);
+    // Without observers nothing is recorded.
+    ui::runAction([] {
+        int16_t v = 0;
+        cardlib::_RVK_01_get_card_version(0, &v);
+    });
+    QCOMPARE(seen.size(), 1);
+}
+
+void UiTest::filterConversion()
+{
+    QCOMPARE(ui::qtFilter("Error Dump Log (*.txt)|*.txt"), QString("Error Dump Log (*.txt)"));
+    QCOMPARE(ui::qtFilter("Config|*.cfg|All|*.*"), QString("Config (*.cfg);;All (*.*)"));
+}
+
+QTEST_MAIN(UiTest)
+#include "ui_test.moc"
