@@ -26,39 +26,42 @@ template <class F> int16_t openLibrary(F call)
     }
 }
 
-// Interrupt callbacks: they run on the libraries' threads and only store.
+// Interrupt callbacks: they run on the libraries' threads and only store
+// the source's status word, the number of callbacks and its interrupt count.
+using IntQuery = int16_t (*)(int16_t, int16_t, int32_t *);
+template <size_t N>
+void recordInterrupt(int16_t card, int16_t source, size_t i, IntQuery status, IntQuery count,
+                     std::array<std::atomic<int32_t>, N> *arrays[3])
+{
+    int32_t value = 0;
+    try {
+        status(card, source, &value);
+        (*arrays[0])[i].store(value);
+        (*arrays[1])[i].fetch_add(1);
+        count(card, source, &value);
+        (*arrays[2])[i].store(value);
+    } catch (const ui::ActionAborted &) {
+    }
+}
+
 void motionInterrupt(int16_t card, int16_t node)
 {
     if (card < 0 || card >= 16 || node < 1 || node > 12)
         return; // cards 16 and above have no entries
-    size_t i = static_cast<size_t>(node - 1 + 12 * card);
     AppState &s = app();
-    int32_t status = 0, count = 0;
-    try {
-        cardlib::_RVK_01_get_int_status(card, node, &status);
-        s.NodeIntStatus[i].store(status);
-        s.NodeIntEvents[i].fetch_add(1);
-        cardlib::_RVK_01_get_int_count(card, node, &count);
-        s.NodeIntCount[i].store(count);
-    } catch (const ui::ActionAborted &) {
-    }
+    std::array<std::atomic<int32_t>, 192> *arrays[3] = {&s.NodeIntStatus, &s.NodeIntEvents, &s.NodeIntCount};
+    recordInterrupt(card, node, static_cast<size_t>(node - 1 + 12 * card), cardlib::_RVK_01_get_int_status,
+                    cardlib::_RVK_01_get_int_count, arrays);
 }
 
 void secondCardInterrupt(int16_t card, int16_t axis)
 {
     if (card < 0 || card >= 16 || axis < 0 || axis > 3)
         return;
-    size_t i = static_cast<size_t>(axis + 4 * card);
     AppState &s = app();
-    int32_t status = 0, count = 0;
-    try {
-        cardlib::_n750_get_int_status(card, axis, &status);
-        s.AxisIntStatus[i].store(status);
-        s.AxisIntEvents[i].fetch_add(1);
-        cardlib::_n750_get_int_count(card, axis, &count);
-        s.AxisIntCount[i].store(count);
-    } catch (const ui::ActionAborted &) {
-    }
+    std::array<std::atomic<int32_t>, 64> *arrays[3] = {&s.AxisIntStatus, &s.AxisIntEvents, &s.AxisIntCount};
+    recordInterrupt(card, axis, static_cast<size_t>(axis + 4 * card), cardlib::_n750_get_int_status,
+                    cardlib::_n750_get_int_count, arrays);
 }
 
 QString n(int v) { return QString::number(v); }

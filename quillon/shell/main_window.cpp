@@ -124,6 +124,23 @@ class ClickFilter : public QObject {
     std::function<void()> fn_;
 };
 
+// A double click on the toolbar shows the test frame, a single click hides it.
+class ToolbarClickFilter : public QObject {
+  public:
+    ToolbarClickFilter(QObject *parent, std::function<void(bool)> show) : QObject(parent), show_(std::move(show)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick)
+            show_(true);
+        else if (e->type() == QEvent::MouseButtonPress)
+            show_(false);
+        return false;
+    }
+
+  private:
+    std::function<void(bool)> show_;
+};
+
 } // namespace
 
 MainWindow *mainWindow() { return gMain; }
@@ -266,6 +283,11 @@ void MainWindow::buildTestFrame()
     dock->addWidget(frTest_);
     addToolBar(Qt::TopToolBarArea, dock);
     dock->hide();
+    if (auto *tb = findChild<QToolBar *>("Toolbar1"))
+        tb->installEventFilter(new ToolbarClickFilter(tb, [this, dock](bool on) {
+            dock->setVisible(on);
+            frTest_->setVisible(on);
+        }));
 
     const QString onlyK = "This option only for K01/K02/L01/L02/W02.";
     auto cardCall = [](bool allowed, const QString &refusal, const std::function<void()> &call) {
