@@ -225,7 +225,8 @@ void MainWindow::buildToolbar()
         connect(a, &QAction::triggered, this, [this, key] { toolbarClick(key); });
         tools_[static_cast<size_t>(i + 1)] = a;
     }
-    for (int i = 2; i <= 6; ++i)
+    // Discovery, scan and tree clicks switch buttons 2 to 5; the test button stays available.
+    for (int i = 2; i <= 5; ++i)
         tools_[static_cast<size_t>(i)]->setEnabled(false);
 }
 
@@ -412,7 +413,7 @@ void MainWindow::buildLeftPane()
     pl->addLayout(foot);
     dock->setWidget(pane);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
-    resizeDocks({dock}, {280}, Qt::Horizontal);
+    resizeDocks({dock}, {380}, Qt::Horizontal);
 
     xTop->installEventFilter(new ClickFilter(xTop, [split] { split->setSizes({0, split->height()}); }));
     xBot->installEventFilter(new ClickFilter(xBot, [split] { split->setSizes({split->height(), 0}); }));

@@ -27,6 +27,7 @@ NodePanel::NodePanel(const QString &kind, int card, int nodeIndex, PanelKind cou
 
 void NodePanel::build(QWidget *root)
 {
+    root->setMinimumSize(420, 160);
     auto *l = new QVBoxLayout(root);
     l->addWidget(new QLabel(QStringLiteral("Card %1, node %2").arg(card()).arg(index() + 1), root));
 }
@@ -50,6 +51,7 @@ PlainForm::PlainForm(const QString &kind, const QString &caption, int card, int 
 
 void PlainForm::build(QWidget *root)
 {
+    root->setMinimumSize(420, 160);
     auto *l = new QVBoxLayout(root);
     l->addWidget(new QLabel(caption(), root));
 }
