@@ -39,7 +39,7 @@ libraries and TALLIX talk to it through its run directory
   advance DURATION    run a manual or stepped clock forward (10, 10ms, 500us, 1s)
   log [N]             the last N calls with their arguments and statuses
   set ... | fault ... | irq ... | clock ... | show | time | log-clear
-                      see 'cardsim help' (needs a running daemon)
+                      see 'cardsim help'; they need a running daemon
   --help              this text
 )";
 
@@ -188,6 +188,10 @@ int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string dir;
+    if (args.size() == 1 && args[0] == "--dir") {
+        std::fputs("cardsim: --dir needs a directory\n", stderr);
+        return 2;
+    }
     if (args.size() >= 2 && args[0] == "--dir") {
         dir = args[1];
         args.erase(args.begin(), args.begin() + 2);
@@ -199,6 +203,11 @@ int main(int argc, char **argv)
         return args.empty() ? 2 : 0;
     }
     const std::string cmd = args[0];
+    if (cmd == "help") {
+        // The commands are the daemon's, but reading them needs none running.
+        std::printf("%s\n", sim::controlHelp());
+        return 0;
+    }
     if (cmd == "start") {
         std::string bench, clock, quantum;
         bool foreground = false;

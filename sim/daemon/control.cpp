@@ -1,6 +1,9 @@
 // The control commands of the daemon (what `cardsim` sends on the control
 // socket): load benches, drive the clock, set values, inject faults, read
 // the call log.
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -25,16 +28,20 @@ bool toInt(const std::string &s, int64_t &v)
     return true;
 }
 
+// The longest step of the clock one command may ask for: the model runs every
+// bus cycle in between under the bench lock.
+constexpr double kMaxDurationUs = 3600e6;
+
 // Parses "10", "10ms", "2.5ms", "500us", "1s" into microseconds.
 bool toDuration(const std::string &s, int64_t &us)
 {
     char *end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || v < 0)
+    if (end == s.c_str() || !std::isfinite(v) || v < 0)
         return false;
     std::string unit(end);
     double f = unit.empty() || unit == "ms" ? 1000 : unit == "us" ? 1 : unit == "s" ? 1e6 : -1;
-    if (f < 0)
+    if (f < 0 || v * f > kMaxDurationUs)
         return false;
     us = static_cast<int64_t>(v * f + 0.5);
     return true;
@@ -66,6 +73,11 @@ const char *kHelp = R"(commands:
   stop                                 stop the daemon)";
 
 } // namespace
+
+const char *controlHelp()
+{
+    return kHelp;
+}
 
 int Server::control(const std::vector<std::string> &a, std::string &out)
 {
@@ -139,7 +151,7 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
     }
     if (cmd == "advance") {
         if (a.size() != 2 || !toDuration(a[1], x))
-            return fail("advance: a duration such as 10, 10ms, 500us or 1s");
+            return fail("advance: a duration up to 1 hour such as 10, 10ms, 500us or 1s");
         if (bench_.clockMode == ClockMode::Real)
             return fail("advance: the clock runs in real time; use 'clock manual' first");
         uint64_t serial = bench_.eventSerial;

@@ -79,4 +79,7 @@ class Server {
 // True when a daemon answers in dir.
 bool benchRunning(const std::string &dir);
 
+// The control commands, one per line (what 'cardsim help' prints).
+const char *controlHelp();
+
 } // namespace sim

@@ -140,6 +140,9 @@ static Slave readSlave(const json &j, const std::string &where)
 void Bench::load(const json &j)
 {
     checkKeys(j, {"motion_cards", "second_cards", "dio_cards", "clock"}, "bench");
+    for (const char *list : {"motion_cards", "second_cards", "dio_cards"})
+        if (j.contains(list) && !j[list].is_array())
+            throw std::runtime_error(std::string(list) + ": expected an array");
     std::vector<MotionCard> mc;
     std::vector<SecondCard> sc;
     std::vector<DioCard> dc;
@@ -205,20 +208,28 @@ void Bench::load(const json &j)
         d.config = c.dump();
         dc.push_back(d);
     }
+    // Read whole before anything changes: a refused bench leaves the old one as it was.
+    ClockMode mode = clockMode;
+    int64_t quantum = quantumUs;
     if (j.contains("clock")) {
         const json &cl = j["clock"];
         checkKeys(cl, {"mode", "quantum_us"}, "clock");
         std::string m = cl.value("mode", "real");
         if (m == "real")
-            clockMode = ClockMode::Real;
+            mode = ClockMode::Real;
         else if (m == "manual")
-            clockMode = ClockMode::Manual;
+            mode = ClockMode::Manual;
         else if (m == "stepped")
-            clockMode = ClockMode::Stepped;
+            mode = ClockMode::Stepped;
         else
             throw std::runtime_error("clock: mode must be real, manual or stepped");
-        quantumUs = num(cl, "quantum_us", 1000, "clock");
+        quantum = num(cl, "quantum_us", 1000, "clock");
+        // Bounded like the control client's durations: each call runs every cycle of it.
+        if (quantum < 0 || quantum > 3600000000LL)
+            throw std::runtime_error("clock: quantum_us must be 0..3600000000");
     }
+    clockMode = mode;
+    quantumUs = quantum;
     cards = std::move(mc);
     secondCards = std::move(sc);
     dioCards = std::move(dc);

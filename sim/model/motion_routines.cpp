@@ -135,7 +135,7 @@ int16_t pelPolarity(Bench &b, wire::Call &c, const Caller &)
     if (!a)
         return st;
     a->pelPolarity = static_cast<int16_t>(c.in(3));
-    a->statusBits &= ~0x4000;
+    a->statusBits &= ~0x4000; // the PEL bit
     return kOk;
 }
 
@@ -146,7 +146,7 @@ int16_t melPolarity(Bench &b, wire::Call &c, const Caller &)
     if (!a)
         return st;
     a->melPolarity = static_cast<int16_t>(c.in(3));
-    a->statusBits &= 0x7FFF;
+    a->statusBits &= ~0x8000; // the MEL bit alone
     return kOk;
 }
 

@@ -40,6 +40,8 @@ uint16_t getU16(const uint8_t *p)
 static int64_t readScalar(int kind, const void *p)
 {
     switch (kind) {
+    case CARDAPI_U8:
+        return *static_cast<const uint8_t *>(p);
     case CARDAPI_I16: {
         int16_t v;
         std::memcpy(&v, p, 2);
@@ -68,6 +70,9 @@ static int64_t readScalar(int kind, const void *p)
 static void writeScalar(int kind, void *p, int64_t v)
 {
     switch (kind) {
+    case CARDAPI_U8:
+        *static_cast<uint8_t *>(p) = static_cast<uint8_t>(v);
+        break;
     case CARDAPI_I16:
     case CARDAPI_U16: {
         uint16_t x = static_cast<uint16_t>(v);
@@ -113,9 +118,36 @@ static bool carriesInData(const cardapi_param &p)
     return p.dir != CARDAPI_OUT && p.kind != CARDAPI_CB;
 }
 
+static size_t dataBytes(const cardapi_param &p, uint64_t count)
+{
+    return p.kind == CARDAPI_STR ? static_cast<size_t>(count)
+                                 : static_cast<size_t>(count) * static_cast<size_t>(cardapi_elem_size(p.kind));
+}
+
+// Room the daemon gives one argument: 8-byte aligned, +1 keeps strings NUL-terminated.
+static size_t slotBytes(size_t bytes)
+{
+    return (bytes + 1 + 7) & ~size_t(7);
+}
+
+// Length field of the reply to a call: type, status, then count and data of
+// every out and in-out argument.
+static size_t replyHead()
+{
+    return 2 + 2;
+}
+static size_t replyArg(size_t bytes)
+{
+    return 4 + bytes;
+}
+
 bool encodeCall(int id, void *const *args, std::vector<uint8_t> &out)
 {
-    const cardapi_routine &r = cardapi_routines[id];
+    return encodeCall(cardapi_routines[id], args, out);
+}
+
+bool encodeCall(const cardapi_routine &r, void *const *args, std::vector<uint8_t> &out)
+{
     out.clear();
     putU32(out, 0);
     putU16(out, kCall);
@@ -123,12 +155,18 @@ bool encodeCall(int id, void *const *args, std::vector<uint8_t> &out)
     out.push_back(static_cast<uint8_t>(nlen));
     out.insert(out.end(), r.name, r.name + nlen);
     out.push_back(r.nparams);
+    // The daemon refuses a request or a reply beyond kMaxMessage; refuse the
+    // same here, before sending.
+    size_t reply = replyHead();
     for (int k = 0; k < r.nparams; ++k) {
         const cardapi_param &p = r.params[k];
         int64_t n = elementCount(r, k, args);
-        size_t bytes = p.kind == CARDAPI_STR ? static_cast<size_t>(n)
-                                             : static_cast<size_t>(n) * cardapi_elem_size(p.kind);
-        if (n > kMaxMessage || out.size() + 6 + bytes > kMaxMessage)
+        if (n > kMaxMessage)
+            return false;
+        size_t bytes = dataBytes(p, static_cast<uint64_t>(n));
+        if (p.dir != CARDAPI_IN)
+            reply += replyArg(bytes);
+        if (reply > kMaxMessage || out.size() + 6 + (carriesInData(p) ? bytes : 0) > kMaxMessage + 4)
             return false;
         out.push_back(p.kind);
         out.push_back(p.dir);
@@ -145,11 +183,18 @@ bool encodeCall(int id, void *const *args, std::vector<uint8_t> &out)
 
 int16_t decodeReply(int id, void *const *args, const uint8_t *p, size_t n)
 {
-    const cardapi_routine &r = cardapi_routines[id];
+    return decodeReply(cardapi_routines[id], args, p, n);
+}
+
+int16_t decodeReply(const cardapi_routine &r, void *const *args, const uint8_t *p, size_t n)
+{
     if (n < 2)
         return kBadRequest;
     int16_t status;
     std::memcpy(&status, p, 2);
+    // A refusal carries the status alone, whatever the routine's outs.
+    if (n == 2 && status == kBadRequest)
+        return status;
     size_t at = 2;
     for (int k = 0; k < r.nparams; ++k) {
         const cardapi_param &pa = r.params[k];
@@ -159,44 +204,65 @@ int16_t decodeReply(int id, void *const *args, const uint8_t *p, size_t n)
             return kBadRequest;
         uint32_t cnt = getU32(p + at);
         at += 4;
-        size_t bytes = static_cast<size_t>(cnt) * cardapi_elem_size(pa.kind);
-        if (at + bytes > n || cnt != static_cast<uint64_t>(elementCount(r, k, args)))
+        size_t bytes = dataBytes(pa, cnt);
+        if (bytes > n - at || cnt != static_cast<uint64_t>(elementCount(r, k, args)))
             return kBadRequest;
         if (bytes)
             std::memcpy(args[k], p + at, bytes);
         at += bytes;
     }
-    return status;
+    return at == n ? status : kBadRequest;
 }
 
 bool Call::decode(const uint8_t *p, size_t n, std::string &why)
 {
     routine = nullptr;
-    size_t at = 0;
-    if (n < 1) {
+    id = -1;
+    if (n < 1 || 1 + size_t(p[0]) + 1 > n) {
         why = "truncated call";
         return false;
     }
-    size_t nlen = p[at++];
-    if (at + nlen + 1 > n) {
-        why = "truncated call";
-        return false;
-    }
-    std::string name(reinterpret_cast<const char *>(p + at), nlen);
-    at += nlen;
+    std::string name(reinterpret_cast<const char *>(p + 1), p[0]);
     id = cardapi_find(name.c_str());
     if (id < 0) {
         why = "unknown routine '" + name.substr(0, 64) + "'";
         return false;
     }
-    const cardapi_routine &r = cardapi_routines[id];
+    routine = &cardapi_routines[id];
+    return decodeArgs(p, n, 1 + name.size(), name, why);
+}
+
+bool Call::decode(const uint8_t *p, size_t n, std::string &why, std::span<const cardapi_routine> table)
+{
+    routine = nullptr;
+    id = -1;
+    if (n < 1 || 1 + size_t(p[0]) + 1 > n) {
+        why = "truncated call";
+        return false;
+    }
+    std::string name(reinterpret_cast<const char *>(p + 1), p[0]);
+    for (size_t i = 0; i < table.size() && id < 0; ++i)
+        if (name == table[i].name)
+            id = static_cast<int>(i);
+    if (id < 0) {
+        why = "unknown routine '" + name.substr(0, 64) + "'";
+        return false;
+    }
+    routine = &table[static_cast<size_t>(id)];
+    return decodeArgs(p, n, 1 + name.size(), name, why);
+}
+
+bool Call::decodeArgs(const uint8_t *p, size_t n, size_t at, const std::string &name, std::string &why)
+{
+    const cardapi_routine &r = *routine;
+    routine = nullptr;
     int nargs = p[at++];
     if (nargs != r.nparams || nargs > kMaxParams) {
         why = name + ": " + std::to_string(nargs) + " arguments, expected " + std::to_string(r.nparams);
         return false;
     }
     // First pass: validate and size; the buffer is laid out with 8-byte alignment.
-    size_t total = 0;
+    size_t total = 0, reply = replyHead();
     size_t scan = at;
     for (int k = 0; k < nargs; ++k) {
         const cardapi_param &pa = r.params[k];
@@ -218,33 +284,35 @@ bool Call::decode(const uint8_t *p, size_t n, std::string &why)
             why = name + ": scalar argument " + std::to_string(k) + " with several elements";
             return false;
         }
-        size_t bytes = pa.kind == CARDAPI_STR ? cnt : static_cast<size_t>(cnt) * cardapi_elem_size(pa.kind);
+        size_t bytes = dataBytes(pa, cnt);
         if (carriesInData(pa)) {
-            if (scan + bytes > n) {
+            if (bytes > n - scan) {
                 why = name + ": argument " + std::to_string(k) + " length beyond the message";
                 return false;
             }
             scan += bytes;
         }
-        args_[k].count = cnt;
-        args_[k].offset = static_cast<uint32_t>(total);
-        total += (bytes + 1 + 7) & ~size_t(7); // +1 keeps strings NUL-terminated
-        if (total > kMaxMessage) {
-            why = name + ": arguments beyond the message limit";
+        // In data is bounded by the message; out data by what a reply may carry.
+        if (pa.dir != CARDAPI_IN)
+            reply += replyArg(bytes);
+        if (reply > kMaxMessage) {
+            why = name + ": reply beyond the message limit";
             return false;
         }
+        args_[k].count = cnt;
+        args_[k].offset = static_cast<uint32_t>(total);
+        total += slotBytes(bytes);
     }
     if (scan != n) {
         why = name + ": trailing bytes after the arguments";
         return false;
     }
-    // Array lengths must agree with their length arguments.
     buf_.assign(total, 0);
     for (int k = 0; k < nargs; ++k) {
         const cardapi_param &pa = r.params[k];
         uint32_t cnt = getU32(p + at + 2);
         at += 6;
-        size_t bytes = pa.kind == CARDAPI_STR ? cnt : static_cast<size_t>(cnt) * cardapi_elem_size(pa.kind);
+        size_t bytes = dataBytes(pa, cnt);
         if (carriesInData(pa)) {
             if (bytes)
                 std::memcpy(buf_.data() + args_[k].offset, p + at, bytes);
@@ -252,6 +320,7 @@ bool Call::decode(const uint8_t *p, size_t n, std::string &why)
         }
     }
     routine = &r;
+    // Array lengths must agree with their length arguments.
     for (int k = 0; k < nargs; ++k) {
         const cardapi_param &pa = r.params[k];
         if (!pa.is_array)
@@ -485,11 +554,32 @@ bool sendMessage(int fd, uint16_t type, const uint8_t *body, size_t n)
     return writeAll(fd, m.data(), m.size());
 }
 
+// Reads up to n bytes; returns how many arrived before the end of the stream.
+static size_t readSome(int fd, uint8_t *b, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::recv(fd, b + got, n - got, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
 bool readMessage(int fd, uint16_t &type, std::vector<uint8_t> &body, std::string *why)
 {
     uint8_t h[6];
-    if (!readAll(fd, h, 6))
+    size_t got = readSome(fd, h, 6);
+    if (got != 6) {
+        // A peer that closes between messages is no fault; one that stops
+        // inside a message is.
+        if (got && why)
+            *why = "truncated message (" + std::to_string(got) + " of 6 header bytes)";
         return false;
+    }
     uint32_t len = getU32(h);
     type = getU16(h + 4);
     if (len < 2 || len > kMaxMessage) {
@@ -498,7 +588,13 @@ bool readMessage(int fd, uint16_t &type, std::vector<uint8_t> &body, std::string
         return false;
     }
     body.resize(len - 2);
-    return readAll(fd, body.data(), body.size());
+    got = readSome(fd, body.data(), body.size());
+    if (got != body.size()) {
+        if (why)
+            *why = "truncated message (" + std::to_string(got) + " of " + std::to_string(body.size()) + " bytes)";
+        return false;
+    }
+    return true;
 }
 
 std::string runDir()

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,14 @@ constexpr int16_t kNotModelled = -4; // the bench knows the routine but plays no
 // caller's argument pointers (the length argument's value where there is one).
 int64_t elementCount(const cardapi_routine &r, int k, void *const *args);
 
-// Encodes a call. Returns false when it would exceed kMaxMessage.
+// Encodes a call. Returns false when it or its reply would exceed kMaxMessage.
 bool encodeCall(int id, void *const *args, std::vector<uint8_t> &out);
+bool encodeCall(const cardapi_routine &r, void *const *args, std::vector<uint8_t> &out);
 
 // Decodes a reply into the caller's out arguments. Returns the status, or
 // kBadRequest when the reply does not match the call.
 int16_t decodeReply(int id, void *const *args, const uint8_t *p, size_t n);
+int16_t decodeReply(const cardapi_routine &r, void *const *args, const uint8_t *p, size_t n);
 
 // The daemon's view of one decoded call: every argument's data in one
 // buffer, in values copied, out values zeroed.
@@ -50,8 +53,12 @@ class Call {
     int id = -1;
     const cardapi_routine *routine = nullptr;
 
-    // Decodes a call body; on failure returns false and says why.
+    // Decodes a call body against the generated routine tables; on failure
+    // returns false and says why.
     bool decode(const uint8_t *p, size_t n, std::string &why);
+    // The same against another table (routines looked up by name; id is the
+    // index in it), so that every parameter kind can be exercised.
+    bool decode(const uint8_t *p, size_t n, std::string &why, std::span<const cardapi_routine> table);
 
     int nargs() const { return routine ? routine->nparams : 0; }
     uint32_t count(int k) const { return args_[k].count; }
@@ -84,6 +91,7 @@ class Call {
     };
     uint8_t *data(int k) { return buf_.data() + args_[k].offset; }
     const uint8_t *data(int k) const { return buf_.data() + args_[k].offset; }
+    bool decodeArgs(const uint8_t *p, size_t n, size_t at, const std::string &name, std::string &why);
     std::vector<uint8_t> buf_;
     Arg args_[kMaxParams];
 };
