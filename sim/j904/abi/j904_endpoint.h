@@ -1,0 +1,100 @@
+// The J904 driver's interface on Linux, as the simulated driver offers it and
+// TALLIX's platform layer uses it. Header only, no dependencies: the driver
+// owns it, the library only includes it.
+//
+// Endpoints. Each driver object is a Unix SOCK_SEQPACKET socket in the bench's
+// run directory, named after the driver's object name without its namespace
+// prefix: "\\.\TALLIXW3" is <run dir>/TALLIXW3 and "Global\TALLIXWEvt3E0" is
+// <run dir>/TALLIXWEvt3E0.
+//
+// Messages. A request is a RequestHeader and inLength bytes; the reply is a
+// ReplyHeader and outLength bytes, possibly with one file descriptor attached
+// (SCM_RIGHTS). A device endpoint takes kOpenDevice first (one open handle per
+// instance at a time), then kIoControl requests with the driver's codes and
+// buffer layouts, and kSync. An event endpoint answers kOpenEvent with the
+// card's interrupt eventfd: the driver adds to it when the card interrupts;
+// the event counts as set while the count is non-zero and reading resets it.
+//
+// Register window. The memory-list replies (0x80002024, 0x80002030,
+// 0x8000202c) carry a shared-memory file descriptor; a mapped-address slot
+// holds kMappedOffsetFlag | the offset of that space in the shared memory,
+// which the client maps and replaces with its own address. The shared memory
+// begins with a ShmHeader; when it carries kShmMagic the client appends every
+// store to the window to the write log ring, in order, so that the card model
+// sees each write (pulsed bits too). When the ring is full the client sends
+// kSync, which the driver answers after draining the ring.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace j904abi {
+
+constexpr uint32_t kMessageMagic = 0x4A394550; // "J9EP"
+constexpr uint32_t kMaxBuffer = 256;           // largest in or out buffer
+
+enum MessageType : uint32_t {
+    kOpenDevice = 1,
+    kOpenEvent = 2,
+    kIoControl = 3,
+    kSync = 4,
+};
+
+enum ReplyStatus : uint32_t {
+    kOk = 0,
+    kRefused = 1,    // the driver does not serve this request (as a failed I/O control)
+    kBusy = 2,       // the instance is already open
+    kBadRequest = 3, // malformed message
+};
+
+struct RequestHeader {
+    uint32_t magic;
+    uint32_t type;
+    uint32_t code;
+    uint32_t inLength;
+    uint32_t outLength; // the size of the caller's out buffer
+};
+
+struct ReplyHeader {
+    uint32_t magic;
+    uint32_t status;
+    uint32_t outLength;
+};
+
+constexpr uint64_t kMappedOffsetFlag = uint64_t(1) << 63;
+
+constexpr uint32_t kShmMagic = 0x4A39574C; // "J9WL"
+constexpr uint32_t kShmVersion = 1;
+
+// Lives at offset 0 of the shared memory. head is written by the client only,
+// tail by the driver only; both with 64-bit atomic access.
+struct ShmHeader {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t size;         // bytes of the shared memory
+    uint32_t ringOffset;   // LogEntry array
+    uint32_t ringCapacity; // entries, a power of two
+    uint32_t reserved;
+    alignas(64) uint64_t head; // entries ever appended
+    alignas(64) uint64_t tail; // entries ever drained
+};
+
+// One store: offset from the start of the shared memory, width 1, 2 or 4.
+struct LogEntry {
+    uint32_t offset;
+    uint32_t width;
+    uint32_t value;
+    uint32_t reserved;
+};
+
+// The file name of a driver object in the run directory.
+inline std::string endpointName(std::string_view objectName)
+{
+    for (std::string_view prefix : {std::string_view("\\\\.\\"), std::string_view("Global\\")})
+        if (objectName.substr(0, prefix.size()) == prefix)
+            return std::string(objectName.substr(prefix.size()));
+    return std::string(objectName);
+}
+
+} // namespace j904abi

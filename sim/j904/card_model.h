@@ -1,0 +1,112 @@
+// One J904 card of the bench as its driver sees it: PCI resources, the
+// register window in shared memory with its write log, the I/O space and the
+// interrupt event. Not thread-safe: the host serialises every call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+
+namespace sim::j904 {
+
+// Switches that make the driver misbehave for tests.
+struct Faults {
+    bool emptyWindow = false; // the register-window list reports no space
+    int listCount = -1;       // when >= 0: the count byte of the register-window list
+    bool pcrRefuse = false;   // configuration requests are refused (ports 0xCF8/0xCFC still work)
+    bool noIrq = false;       // the interrupt information reports no interrupt resource
+};
+
+// What one driver handle remembers between requests.
+struct HandleState {
+    uint32_t cf8 = 0; // last value written to port 0xCF8
+};
+
+struct RecordedWrite {
+    uint32_t offset;
+    uint32_t width;
+    uint32_t value;
+};
+
+class CardModel {
+  public:
+    static constexpr uint32_t kWindowLength = 0x100;
+    static constexpr uint32_t kIoLength = 0x40;
+
+    explicit CardModel(const DioCard &card);
+    ~CardModel();
+    CardModel(const CardModel &) = delete;
+    CardModel &operator=(const CardModel &) = delete;
+
+    // Creates the shared memory and the event; false with a reason on failure.
+    bool create(std::string &why);
+
+    int instance() const { return instance_; }
+    int cardNo() const { return cardNo_; }
+    int eventFd() const { return eventFd_; }
+    Faults &faults() { return faults_; }
+
+    // One I/O-control request. Returns false when the driver refuses it.
+    // out holds outCapacity bytes; outLength is what the reply carries;
+    // passFd is set to a descriptor the reply must carry, or -1.
+    bool ioControl(uint32_t code, const uint8_t *in, uint32_t inLength, uint8_t *out, uint32_t outCapacity,
+                   uint32_t &outLength, int &passFd, HandleState &handle);
+
+    // Applies every logged register write in order, then shows the card's
+    // own register bits in the window.
+    void drain();
+
+    // Bench actions.
+    void setInputs(uint32_t low, uint32_t high);
+    void raiseInterrupt(int channel);
+    uint32_t reg(uint32_t offset) const { return regs_[offset / 4]; }
+    const std::deque<RecordedWrite> &writes() const { return writes_; }
+    const std::deque<uint32_t> &requests() const { return requests_; }
+    uint64_t interrupts() const { return interrupts_; }
+    uint32_t configAddress() const { return configAddress_; }
+
+  private:
+    static constexpr size_t kRegs = kWindowLength / 4;
+
+    void apply(uint32_t offset, uint32_t width, uint32_t value);
+    void applyWord(uint32_t index, uint32_t written);
+    void inputsChanged(uint32_t oldLow, uint32_t newLow);
+    void publish();
+    void signal();
+    bool portRead(uint32_t port, int width, uint32_t &value, HandleState &handle);
+    bool portWrite(uint32_t port, int width, uint32_t value, HandleState &handle);
+    bool configRead(uint32_t reg, uint32_t &value) const;
+    void configWrite(uint32_t reg, uint32_t value);
+
+    int instance_ = 0;
+    int cardNo_ = 0;
+    uint32_t hardwareId_ = 0x0904;
+    uint32_t fpgaVersion_ = 0x21;
+    uint32_t fpgaTestVersion_ = 0x05;
+    bool loopback_ = false;
+    Faults faults_;
+
+    uint32_t configAddress_ = 0;
+    uint32_t memBase_ = 0;
+    uint32_t ioBase_ = 0;
+    std::array<uint8_t, 256> config_{};
+    std::array<uint8_t, kIoLength> io_{};
+    std::array<uint32_t, 4> setup_{};
+
+    int shmFd_ = -1;
+    int eventFd_ = -1;
+    uint8_t *shm_ = nullptr;
+    size_t shmSize_ = 0;
+    std::array<uint32_t, kRegs> regs_{};   // the card's register state
+    std::array<uint32_t, kRegs> shadow_{}; // what the window is believed to hold
+    std::deque<RecordedWrite> writes_;
+    std::deque<uint32_t> requests_;
+    uint64_t interrupts_ = 0;
+    bool pendingSignal_ = false; // an interrupt waits until the window shows it
+};
+
+} // namespace sim::j904

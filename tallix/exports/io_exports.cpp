@@ -1,0 +1,69 @@
+// Digital inputs and outputs. The output error handle belongs to the frame
+// (open and close use it); the rest of the family answers 3 for now.
+#include "frame/library.h"
+
+using namespace tallix;
+
+extern "C" {
+
+uint16_t _TALLIX_set_output_error_handle(uint8_t card_no, uint16_t flag)
+{
+    if (card_no >= kMaxCards)
+        return kBadCardNumber;
+    Library &lib = library();
+    if (lib.refused)
+        return kNoDevice;
+    platform::LockGuard g(lib.lock);
+    if (flag == 0 || flag == 1)
+        lib.OutputErrorHandle[card_no] = flag;
+    return kOk;
+}
+
+uint16_t _TALLIX_get_output_error_handle(uint8_t card_no, uint16_t *flag)
+{
+    if (card_no >= kMaxCards)
+        return kBadCardNumber;
+    Library &lib = library();
+    if (lib.refused)
+        return kNoDevice;
+    if (!flag)
+        return kOutOfRange;
+    platform::LockGuard g(lib.lock);
+    *flag = lib.OutputErrorHandle[card_no];
+    return kOk;
+}
+
+uint16_t _TALLIX_set_output(uint8_t card_no, uint16_t, uint8_t)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_get_output(uint8_t card_no, uint16_t, uint8_t *)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_get_input(uint8_t card_no, uint16_t, uint8_t *)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_set_single_output(uint8_t card_no, uint16_t, uint16_t)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_get_single_output(uint8_t card_no, uint16_t, uint16_t *)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_get_single_input(uint8_t card_no, uint16_t, uint16_t *)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_get_input_trigger_count(uint8_t card_no, uint16_t, uint16_t *)
+{
+    return NotAvailable(card_no);
+}
+uint16_t _TALLIX_reset_input_trigger_count(uint8_t card_no, uint16_t)
+{
+    return NotAvailable(card_no);
+}
+
+} // extern "C"

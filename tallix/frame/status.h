@@ -1,0 +1,57 @@
+// The library's return codes and the card registers the frame touches.
+#pragma once
+
+#include <cstdint>
+
+namespace tallix {
+
+enum Status : uint16_t {
+    kOk = 0,
+    kOpenFailed = 1,
+    kBadCardNumber = 2,
+    kNoDevice = 3,
+    kPortReadFailed = 4,
+    kPortWriteFailed = 5,
+    kReadFailed = 6,
+    kWriteFailed = 7,
+    kOutOfRange = 14,
+    kNoModuleInfo = 15,
+};
+
+constexpr unsigned kMaxCards = 16;
+constexpr uint8_t kNoCard = 0xFF;
+
+namespace reg {
+constexpr uint32_t kIdentity = 0x00;
+constexpr uint32_t kTestVersion = 0x04;
+constexpr uint32_t kInterruptControl = 0x08;
+constexpr uint32_t kOutputLow = 0x18;
+constexpr uint32_t Trigger(unsigned ch)
+{
+    return 0x20 + 4 * ch;
+}
+constexpr uint32_t PwmPeriod(unsigned ch)
+{
+    return 0x80 + 8 * ch;
+}
+constexpr uint32_t PwmDutyWatchdog(unsigned ch)
+{
+    return 0x84 + 8 * ch;
+}
+constexpr uint32_t kIntEnable = 1u << 31;
+constexpr uint32_t kIntStatus = 1u << 30;
+constexpr uint32_t kPwmEnable = 3u << 30;
+constexpr uint32_t kWatchdogEnable = 1u << 31;
+} // namespace reg
+
+} // namespace tallix
+
+namespace tallix {
+
+// The answer of an export whose family is not available yet.
+inline uint16_t NotAvailable(unsigned cardNo)
+{
+    return cardNo >= kMaxCards ? kBadCardNumber : kNoDevice;
+}
+
+} // namespace tallix

@@ -1,0 +1,30 @@
+// The card's interrupt event: an eventfd from the driver, used as a
+// manual-reset event. Setting it wakes every thread waiting at that moment,
+// even when one of them resets it at once; it stays set until reset. Each
+// waiting thread also keeps the count of settings it has seen, so that a
+// setting that another thread reset before this one came back to wait is
+// still seen once: no interrupt is lost between two waits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace tallix::platform {
+
+class Event;
+// Shared, so that a copy of the handle keeps the event alive (like a
+// duplicated handle) while a thread still waits on it.
+using EventHandle = std::shared_ptr<Event>;
+
+// Opens the driver's event "Global\TALLIXWEvt<i>E0"; null when there is none.
+EventHandle openEvent(const char *objectName);
+
+void setEvent(const EventHandle &e);
+void resetEvent(const EventHandle &e);
+// Settings so far: a waiting thread starts from this.
+uint64_t eventSettings(const EventHandle &e);
+// Waits without time-out until the event is set or set again since seen;
+// returns the new count of settings.
+uint64_t waitEvent(const EventHandle &e, uint64_t seen);
+
+} // namespace tallix::platform

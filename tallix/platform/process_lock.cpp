@@ -1,0 +1,45 @@
+#include "process_lock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "run_dir.h"
+
+namespace tallix::platform {
+
+namespace {
+int lockFd = -1;
+}
+
+bool acquireProcessLock()
+{
+    std::string path = processLockPath();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        return e != EWOULDBLOCK;
+    }
+    lockFd = fd;
+    return true;
+}
+
+void releaseProcessLock()
+{
+    if (lockFd >= 0)
+        ::close(lockFd);
+    lockFd = -1;
+}
+
+void reportLibraryInUse()
+{
+    std::fputs("DLL kernel: DLL already in use!!\n", stderr);
+    std::fflush(stderr);
+}
+
+} // namespace tallix::platform

@@ -1,0 +1,172 @@
+// Whole processes: one process at a time holds the library, a crashed holder
+// locks nobody out, and the example program reads the default bench's card.
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char **environ;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int in = -1;  // its standard input
+    int out = -1; // its standard output
+    int err = -1; // its standard error
+};
+
+// Starts argv with CARDSIM_DIR set, its three standard streams on pipes.
+Child spawn(const std::vector<std::string> &argv, const std::string &runDir)
+{
+    int i[2], o[2], e[2];
+    EXPECT_EQ(::pipe2(i, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(o, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(e, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, i[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, o[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, e[1], 2);
+    std::vector<std::string> env{"CARDSIM_DIR=" + runDir};
+    for (char **p = environ; *p; ++p)
+        if (std::string(*p).rfind("CARDSIM_DIR=", 0) != 0)
+            env.push_back(*p);
+    std::vector<char *> a, v;
+    for (auto &s : argv)
+        a.push_back(const_cast<char *>(s.c_str()));
+    a.push_back(nullptr);
+    for (auto &s : env)
+        v.push_back(const_cast<char *>(s.c_str()));
+    v.push_back(nullptr);
+    Child c;
+    EXPECT_EQ(posix_spawn(&c.pid, a[0], &fa, nullptr, a.data(), v.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(i[0]);
+    ::close(o[1]);
+    ::close(e[1]);
+    c.in = i[1];
+    c.out = o[0];
+    c.err = e[0];
+    return c;
+}
+
+std::string readAll(int fd)
+{
+    std::string s;
+    char b[256];
+    for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0;)
+        s.append(b, static_cast<size_t>(n));
+    return s;
+}
+
+std::string readLine(int fd)
+{
+    std::string s;
+    for (char ch; ::read(fd, &ch, 1) == 1 && ch != '\n';)
+        s += ch;
+    return s;
+}
+
+// Waits for the child's end: its exit status, or 128 + signal.
+int finish(Child &c, std::string *out = nullptr, std::string *err = nullptr)
+{
+    ::close(c.in);
+    std::string o = readAll(c.out), e = readAll(c.err);
+    ::close(c.out);
+    ::close(c.err);
+    int st = 0;
+    ::waitpid(c.pid, &st, 0);
+    if (out)
+        *out = o;
+    if (err)
+        *err = e;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+class ProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tallix-proc-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        run_ = root_ + "/run";
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string root_, run_;
+};
+
+enum class HolderEnd { Exits, Killed };
+
+class OneProcess : public ProcessTest, public ::testing::WithParamInterface<HolderEnd> {};
+
+} // namespace
+
+TEST_P(OneProcess, SecondProcessIsRefusedUntilTheHolderIsGone)
+{
+    Child holder = spawn({TALLIX_PROBE, "hold"}, run_);
+    ASSERT_EQ(readLine(holder.out), "open 0"); // holds the library from here on
+
+    std::string out, err;
+    Child second = spawn({TALLIX_PROBE, "try"}, run_);
+    EXPECT_EQ(finish(second, &out, &err), 1); // open refused
+    EXPECT_NE(err.find("DLL already in use!!"), std::string::npos) << err;
+    EXPECT_NE(err.find("DLL kernel"), std::string::npos) << err;
+
+    if (GetParam() == HolderEnd::Killed) {
+        ::kill(holder.pid, SIGKILL);
+        EXPECT_EQ(finish(holder), 128 + SIGKILL);
+    } else {
+        EXPECT_EQ(finish(holder), 0);
+    }
+    Child third = spawn({TALLIX_PROBE, "try"}, run_);
+    EXPECT_EQ(finish(third, &out, &err), 0);
+    EXPECT_EQ(err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(HolderEnds, OneProcess, ::testing::Values(HolderEnd::Exits, HolderEnd::Killed),
+                         [](const auto &info) { return info.param == HolderEnd::Exits ? "Exits" : "Killed"; });
+
+TEST_F(ProcessTest, ExampleReadsTheDefaultBenchsCard)
+{
+    std::string out, err;
+    Child none = spawn({TALLIX_INFO}, run_);
+    ASSERT_EQ(finish(none, &out, &err), 0) << err;
+    EXPECT_EQ(out, "0 card(s)\n"); // no daemon: no cards
+
+    Child start = spawn({CARDSIM, "start"}, run_);
+    ASSERT_EQ(finish(start, &out, &err), 0) << err;
+    Child info = spawn({TALLIX_INFO}, run_);
+    int rc = finish(info, &out, &err);
+    Child stop = spawn({CARDSIM, "stop"}, run_);
+    finish(stop);
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_EQ(out, "1 card(s)\ndevice 0: card 0, hardware id 0x0904, FPGA version 0x21\n");
+}
+
+TEST_F(ProcessTest, LibraryNeedsNothingOfTheProject)
+{
+    std::string out, err;
+    Child readelf = spawn({"/usr/bin/readelf", "-d", TALLIX_LIBRARY}, run_);
+    ASSERT_EQ(finish(readelf, &out, &err), 0) << err;
+    std::vector<std::string> needed;
+    for (size_t p = 0; (p = out.find("Shared library: [", p)) != std::string::npos;) {
+        p += 17;
+        needed.push_back(out.substr(p, out.find(']', p) - p));
+    }
+    for (const std::string &n : needed) {
+        bool system = n.rfind("libc.so", 0) == 0 || n.rfind("ld-linux", 0) == 0 || n.rfind("libm.so", 0) == 0 ||
+                      n.rfind("libstdc++", 0) == 0 || n.rfind("libgcc_s", 0) == 0 || n.rfind("libasan", 0) == 0 ||
+                      n.rfind("libubsan", 0) == 0 || n.rfind("libtsan", 0) == 0 || n.rfind("libpthread", 0) == 0 ||
+                      n.rfind("libdl", 0) == 0;
+        EXPECT_TRUE(system) << "libTALLIX.so needs " << n;
+    }
+}
