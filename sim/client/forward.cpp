@@ -27,6 +27,10 @@ extern "C" const char cardsim_library_file[];
 namespace {
 
 constexpr int kTimeoutMs = 1000;
+// How long a caller polls for the reply before it sleeps on the socket: the
+// bench answers a status query in a few microseconds, far less than a
+// sleep and wake-up cost on a busy machine.
+constexpr int kReplySpinUs = 200;
 
 void setTimeouts(int fd, int ms)
 {
@@ -70,6 +74,7 @@ int connectBench(uint8_t role)
 struct Connection {
     int fd = -1;
     std::vector<uint8_t> out, in;
+    wire::Reader reader;
     ~Connection()
     {
         if (fd >= 0)
@@ -80,6 +85,7 @@ struct Connection {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+        reader.reset();
     }
 };
 
@@ -214,7 +220,7 @@ extern "C" __attribute__((visibility("hidden"))) int16_t cardsim_forward(int id,
             continue;
         }
         uint16_t type = 0;
-        if (!wire::readMessage(c.fd, type, c.in) || type != wire::kCall) {
+        if (!c.reader.next(c.fd, type, c.in, kReplySpinUs) || type != wire::kCall) {
             // The daemon died or hung during the call: answer as without one.
             c.drop();
             return noBench(r, args);

@@ -19,6 +19,8 @@ namespace sim {
 
 namespace {
 
+constexpr int kRequestSpinUs = 100;
+
 int64_t steadyUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -241,11 +243,14 @@ void Server::serveConnection(int fd, bool control)
     int pid = peerPid(fd);
     std::string file, cwd = processCwd(pid);
     std::vector<uint8_t> body, reply;
+    wire::Reader reader;
     bool hello = false;
     while (!stopping_.load()) {
         uint16_t type = 0;
         std::string why;
-        if (!wire::readMessage(fd, type, body, &why)) {
+        // Calls tend to come in bursts (a panel's timer tick): poll briefly
+        // for the next one before sleeping on the socket.
+        if (!reader.next(fd, type, body, hello && !control ? kRequestSpinUs : 0, &why)) {
             if (!why.empty()) {
                 std::lock_guard<std::mutex> g(mu_);
                 refuse(pid, why);
@@ -357,7 +362,7 @@ bool Server::handleCall(const uint8_t *p, size_t n, int pid, const std::string &
         st = h(bench_, call, who);
     }
     call.encodeReply(st, reply);
-    log_.add(bench_.nowUs(), pid, call.describe(true) + " = " + std::to_string(st));
+    log_.addCall(bench_.nowUs(), pid, call, st);
     if (bench_.eventSerial != serial)
         eventsCv_.notify_all();
     return true;

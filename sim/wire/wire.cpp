@@ -1,6 +1,7 @@
 #include "wire.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -595,6 +596,53 @@ bool readMessage(int fd, uint16_t &type, std::vector<uint8_t> &body, std::string
         return false;
     }
     return true;
+}
+
+bool Reader::next(int fd, uint16_t &type, std::vector<uint8_t> &body, int spinUs, std::string *why)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinUs);
+    if (buf_.size() < 65536)
+        buf_.resize(65536);
+    while (true) {
+        if (have_ >= 6) {
+            uint32_t len = getU32(buf_.data());
+            if (len < 2 || len > kMaxMessage) {
+                if (why)
+                    *why = "oversize or empty message (" + std::to_string(len) + " bytes)";
+                have_ = 0;
+                return false;
+            }
+            size_t total = size_t(len) + 4;
+            if (have_ >= total) {
+                type = getU16(buf_.data() + 4);
+                body.assign(buf_.begin() + 6, buf_.begin() + static_cast<long>(total));
+                std::memmove(buf_.data(), buf_.data() + total, have_ - total);
+                have_ -= total;
+                return true;
+            }
+            if (buf_.size() < total)
+                buf_.resize(total);
+        }
+        bool spin = spinUs > 0 && std::chrono::steady_clock::now() < until;
+        ssize_t r = ::recv(fd, buf_.data() + have_, buf_.size() - have_, spin ? MSG_DONTWAIT : 0);
+        if (r > 0) {
+            have_ += static_cast<size_t>(r);
+            continue;
+        }
+        if (r < 0 && (errno == EINTR || (spin && (errno == EAGAIN || errno == EWOULDBLOCK))))
+            continue;
+        // End of stream or a timeout: a peer that stops between messages is
+        // no fault; one that stops inside a message is.
+        if (have_ && why) {
+            if (have_ < 6)
+                *why = "truncated message (" + std::to_string(have_) + " of 6 header bytes)";
+            else
+                *why = "truncated message (" + std::to_string(have_ - 6) + " of " +
+                       std::to_string(size_t(getU32(buf_.data())) - 2) + " bytes)";
+        }
+        have_ = 0;
+        return false;
+    }
 }
 
 std::string runDir()

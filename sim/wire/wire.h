@@ -61,6 +61,8 @@ class Call {
     bool decode(const uint8_t *p, size_t n, std::string &why, std::span<const cardapi_routine> table);
 
     int nargs() const { return routine ? routine->nparams : 0; }
+    // Bytes the arguments occupy.
+    size_t dataSize() const { return buf_.size(); }
     uint32_t count(int k) const { return args_[k].count; }
     // Integer scalar of any width (in or in-out); 0 when absent.
     int64_t in(int k) const;
@@ -108,6 +110,22 @@ bool writeAll(int fd, const void *p, size_t n);
 bool readAll(int fd, void *p, size_t n);
 bool sendMessage(int fd, uint16_t type, const uint8_t *body, size_t n);
 bool readMessage(int fd, uint16_t &type, std::vector<uint8_t> &body, std::string *why = nullptr);
+
+// Reads whole messages from one stream socket with as few system calls as
+// possible: whatever the socket holds is taken in one receive, and a reader
+// may poll without blocking for a while before it sleeps, so that a reply
+// that follows within microseconds costs no sleep and wake-up.
+class Reader {
+  public:
+    // Fails at the end of the stream, on a timeout, or on a malformed or
+    // truncated message (then why says so, when given).
+    bool next(int fd, uint16_t &type, std::vector<uint8_t> &body, int spinUs = 0, std::string *why = nullptr);
+    void reset() { have_ = 0; }
+
+  private:
+    std::vector<uint8_t> buf_;
+    size_t have_ = 0;
+};
 
 // The bench's run directory and socket paths.
 std::string runDir();
