@@ -179,35 +179,68 @@ int16_t noBench(const cardapi_routine &r, void *const *args)
     return wire::kNoBench;
 }
 
-void rememberCallbacks(int id, void *const *args)
+// The callback a link routine installs, keyed (routine, card); the card
+// number is the first argument by convention.
+struct Link {
+    bool any = false;
+    std::pair<int, int> key;
+    cardapi_callback cb = nullptr;
+};
+
+Link linkOf(int id, void *const *args)
 {
     const cardapi_routine &r = cardapi_routines[id];
-    bool any = false;
+    Link l;
     for (int k = 0; k < r.nparams; ++k) {
         if (r.params[k].kind != CARDAPI_CB)
             continue;
-        // By convention the card number is the first argument.
-        int card = r.nparams > 0 && r.params[0].kind == CARDAPI_I16 ? *static_cast<int16_t *>(args[0]) : 0;
-        cardapi_callback cb = *static_cast<cardapi_callback *>(args[k]);
-        std::lock_guard<std::mutex> g(gCbMutex);
-        if (cb)
-            gCallbacks[{id, card}] = cb;
-        else
-            gCallbacks.erase({id, card});
-        any = any || cb;
+        int card = r.params[0].kind == CARDAPI_I16 ? *static_cast<int16_t *>(args[0]) : 0;
+        l = {true, {id, card}, *static_cast<cardapi_callback *>(args[k])};
     }
-    if (any)
-        ensureNotifier();
+    return l;
 }
+
+// Installs a link's callback before the call goes out, so that an interrupt
+// raised right after the bench linked it finds it; returns what it replaced.
+cardapi_callback installCallback(const Link &l)
+{
+    std::lock_guard<std::mutex> g(gCbMutex);
+    auto it = gCallbacks.find(l.key);
+    cardapi_callback old = it == gCallbacks.end() ? nullptr : it->second;
+    if (l.cb)
+        gCallbacks[l.key] = l.cb;
+    else
+        gCallbacks.erase(l.key);
+    return old;
+}
+
+int16_t exchange(int id, void *const *args, Connection &c);
 
 } // namespace
 
 extern "C" __attribute__((visibility("hidden"))) int16_t cardsim_forward(int id, void *const *args)
 {
-    const cardapi_routine &r = cardapi_routines[id];
     Connection &c = tConn;
     if (!wire::encodeCall(id, args, c.out))
         return wire::kTooLarge;
+    Link link = linkOf(id, args);
+    if (link.any) {
+        cardapi_callback old = installCallback(link);
+        int16_t st = exchange(id, args, c);
+        if (st != 0) // the bench did not link it: the old callback stands
+            installCallback({true, link.key, old});
+        else if (link.cb)
+            ensureNotifier();
+        return st;
+    }
+    return exchange(id, args, c);
+}
+
+namespace {
+
+int16_t exchange(int id, void *const *args, Connection &c)
+{
+    const cardapi_routine &r = cardapi_routines[id];
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (c.fd < 0) {
             c.fd = connectBench(0);
@@ -225,10 +258,9 @@ extern "C" __attribute__((visibility("hidden"))) int16_t cardsim_forward(int id,
             c.drop();
             return noBench(r, args);
         }
-        int16_t st = wire::decodeReply(id, args, c.in.data(), c.in.size());
-        if (st == 0)
-            rememberCallbacks(id, args);
-        return st;
+        return wire::decodeReply(id, args, c.in.data(), c.in.size());
     }
     return noBench(r, args);
 }
+
+} // namespace
