@@ -41,6 +41,7 @@ class DispatchTest : public QObject {
     void pollingTextsOnKCard();
     void statusBarClickTogglesOutputsAndPanelOne();
     void ddaStepSendsTargetsWhenActive();
+    void digitalIoCardOpensItsPanel();
 };
 
 void DispatchTest::captionsByKind_data()
@@ -251,6 +252,24 @@ void DispatchTest::ddaStepSendsTargetsWhenActive()
     QCOMPARE(fr->findChild<QLabel *>("lb_dda_cnt")->text(), QString("0"));
     fr->findChild<QCheckBox *>("ck_act")->setChecked(false);
     QVERIFY(!fr->findChild<QRadioButton *>("op1_0")->isChecked());
+}
+
+void DispatchTest::digitalIoCardOpensItsPanel()
+{
+    WindowFixture f(bench({motionCard(0, 100)}, {}, 1));
+    f.w->searchCard();
+    QCOMPARE(shell::app().J904CardCount, 1);
+    QVERIFY(f.treeTexts().contains("J904 CardID 0"));
+    f.click("J904 CardID 0");
+    QList<ui::Form *> open = ui::Form::loadedForms("frm_TALLIX", 0);
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.first()->caption(), QString("J904 Card No: 0"));
+    QCOMPARE(app().SelectedKind.dio, shell::kTrue);
+    QVERIFY(!f.w->timer1()->isEnabled()); // no motion card is polled
+    // Back on the motion card, slave clicks dispatch again.
+    f.click("PCI-RVK-K01 CardID 0");
+    QCOMPARE(app().SelectedKind.dio, shell::kFalse);
+    QVERIFY(f.w->timer1()->isEnabled());
 }
 
 QTEST_MAIN(DispatchTest)

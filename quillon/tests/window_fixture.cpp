@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "bus_files.h"
+#include "cardlib_calls.h"
 
 WindowFixture::WindowFixture(const std::string &benchJson)
 {
@@ -12,7 +13,15 @@ WindowFixture::WindowFixture(const std::string &benchJson)
     bench.clear();
 }
 
-WindowFixture::~WindowFixture() { w.reset(); }
+WindowFixture::~WindowFixture()
+{
+    // Shut down as the program does, so every library is closed before the next bench.
+    w->close();
+    w.reset();
+    // The digital-I/O library stays open with no cards (the program closes it
+    // only when it found some); the next test's bench must be scanned afresh.
+    ui::runAction([] { cardlib::_TALLIX_close(); });
+}
 
 QStringList WindowFixture::treeTexts() const
 {
