@@ -54,7 +54,8 @@ const char *kHelp = R"(commands:
   clock real|manual|stepped [QUANTUM]  clock mode; QUANTUM per call in stepped mode (default 1ms)
   advance DURATION                     run the model (manual or stepped clock), e.g. 10, 10ms, 500us, 1s
   time                                 model time in microseconds
-  set card CARD FIELD VALUE            version, card_no, dio_in, dio_out, alarm, connect, sdo_retry, mailbox, task_time_us
+  set card CARD FIELD VALUE            version, card_no, dio_in, dio_out, alarm, connect, sdo_retry, mailbox, task_time_us,
+                                       cycle_irq_nodes (mask of nodes interrupting every bus cycle)
   set slave CARD NODE FIELD VALUE      device_type, identity, version, present, socket, module_fault, status (axis 0 bits)
   set n750 CARD FIELD VALUE            version, card_no, initial_status
   fault boot CARD on|off               the card fails to boot
@@ -184,6 +185,8 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             c->cardNo = static_cast<int16_t>(y);
         else if (f == "dio_in")
             c->dioIn = static_cast<int32_t>(y);
+        else if (f == "cycle_irq_nodes")
+            c->cycleIrqNodes = static_cast<uint32_t>(y);
         else if (f == "dio_out")
             c->dioOut = static_cast<int32_t>(y);
         else if (f == "alarm")

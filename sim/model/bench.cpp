@@ -442,6 +442,10 @@ void Bench::cycle(MotionCard &c)
     // The DDA stream feeds one set of positions per cycle.
     if (!c.dda.empty() && c.ddaEnable)
         c.dda.pop_front();
+    // Nodes asked to interrupt every cycle (a cycle interrupt of the card).
+    for (int n = 1; n <= 12; ++n)
+        if ((c.cycleIrqNodes >> (n - 1)) & 1u)
+            raiseNodeInterrupt(c.cardNo, n, static_cast<int32_t>(now_ / 1000));
     c.dsp[0] += 50;
     c.dsp[1] += 50;
     c.dsp[2] = c.dsp[0] + 100;

@@ -78,6 +78,7 @@ struct MotionCard {
     int16_t ringError = 0;     // status of start_ring
     int16_t versionError = 0;  // status of get_card_version
     int16_t deviceTableError = 0;
+    uint32_t cycleIrqNodes = 0; // nodes (bit node-1) that raise an interrupt every bus cycle
     uint32_t extraNodeBits = 0; // node-table bits of no slave (a ring reporting node 13 and above)
     int16_t cardtypeError = 0; // pending per-card code, cleared by clear_cardtype_errorcode
     std::array<Slave, 12> slaves;

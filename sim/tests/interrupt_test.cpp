@@ -169,5 +169,35 @@ TEST_F(InterruptTest, BurstOfInterruptsCoalescesWhileTheApplicationIsBusy)
     EXPECT_EQ(n, kPerNode);
 }
 
+TEST_F(InterruptTest, CycleInterruptsOfTwelveNodesStayBounded)
+{
+    bootAll();
+    int16_t card = 0;
+    ASSERT_EQ(_RVK_01_get_CardNo_seq(0, &card), 0);
+    int32_t cycleUs = 0;
+    ASSERT_EQ(_RVK_01_get_cycle_time(card, &cycleUs), 0);
+    ASSERT_EQ(_RVK_01_link_interrupt(card, onCard0), 0);
+    int32_t before = 0;
+    ASSERT_EQ(_RVK_01_get_int_count(card, 12, &before), 0);
+    ctl({"set", "card", std::to_string(card), "cycle_irq_nodes", "0xFFF"});
+    ctl({"advance", "1s"});
+    ctl({"set", "card", std::to_string(card), "cycle_irq_nodes", "0"});
+    // Every cycle counted; at most one event per node waits, whatever the rate.
+    int32_t after = 0;
+    ASSERT_EQ(_RVK_01_get_int_count(card, 12, &after), 0);
+    EXPECT_EQ(after - before, 1000000 / cycleUs);
+    size_t pending = server->withBench([](sim::Bench &b) {
+        auto it = b.clients.find({static_cast<int>(::getpid()), std::string("PCI_RVK")});
+        return it == b.clients.end() ? size_t(0) : it->second.pending.size();
+    });
+    EXPECT_LE(pending, 12u);
+    ASSERT_TRUE(waitUntil([] {
+        std::set<int16_t> nodes;
+        for (const Delivery &d : gRec.snapshot())
+            nodes.insert(d.source);
+        return nodes.size() == 12;
+    }));
+}
+
 } // namespace
 } // namespace simtest
