@@ -291,7 +291,8 @@ void MainWindow::multiAxis()
     int limit = (v < 138 && !(v >= 96 && v <= 126)) ? 3 : 6;
     // The panels count themselves open when they load, so each click opens one more.
     const int16_t &open = panels_.multiAxisOpen[static_cast<size_t>(card)];
-    for (int i = 0; i <= open && i < 6; ++i) {
+    const int last = open; // the loop's bound is the count before this click
+    for (int i = 0; i <= last && i < 6; ++i) {
         if (open >= limit)
             break;
         ui::Form *f = panels_.multiAxis[static_cast<size_t>(card)][static_cast<size_t>(i)].get();

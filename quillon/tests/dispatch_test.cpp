@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "ui/form_timer.h"
+#include "cardlib_calls.h"
 #include "window_fixture.h"
 
 using shell::app;
@@ -42,6 +43,9 @@ class DispatchTest : public QObject {
     void statusBarClickTogglesOutputsAndPanelOne();
     void ddaStepSendsTargetsWhenActive();
     void digitalIoCardOpensItsPanel();
+    void toolbarNodeTools();
+    void multiAxisOpensOneMorePanelPerClick_data();
+    void multiAxisOpensOneMorePanelPerClick();
 };
 
 void DispatchTest::captionsByKind_data()
@@ -270,6 +274,71 @@ void DispatchTest::digitalIoCardOpensItsPanel()
     f.click("PCI-RVK-K01 CardID 0");
     QCOMPARE(app().SelectedKind.dio, shell::kFalse);
     QVERIFY(f.w->timer1()->isEnabled());
+}
+
+void DispatchTest::toolbarNodeTools()
+{
+    WindowFixture f(bench({motionCard(0, 100, kServos)}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.click("PCI-RVK-K01 CardID 0");
+    QVERIFY(f.w->toolButton(3)->isEnabled()); // the card has axis nodes
+    QVERIFY(f.w->toolButton(5)->isEnabled());
+    // A node that stopped answering is the card's last error node.
+    f.bench.control({"fault", "drop", "0", "7"});
+    int32_t type = 0, identity = 0;
+    cardlib::_RVK_01_get_devicetype(0, 7, 0, &type, &identity);
+    f.w->toolbarClick("LEN");
+    QCOMPARE(f.bench.messages().last(), QString("MC_LastErrorNode:7"));
+
+    f.bench.clear();
+    f.w->toolbarClick("Test2");
+    QCOMPARE(f.bench.messages(), (QStringList{"MSBRLine Test Start!!", "MSBRLine Test Done!!"}));
+    QStringList moves = f.bench.callsOf("_RVK_01_start_v3_msbrline_move");
+    QCOMPARE(moves.size(), 6);
+    QVERIFY2(moves[0].startsWith("_RVK_01_start_v3_msbrline_move(CardNo=0, AxisCount=2, NodeIDs=[1 2], "
+                                 "SlotIDs=[0 0], ArcBit=0, TargetPoint1=[0 0], TargetPoint2=[10000 10000], Mode=0, "
+                                 "Parameter=10000, SpdRatio=1, Angle=0, Angle2=0, StrVel=0, MaxVel=10000, EndVel=0, "
+                                 "Tacc=0.1, Tdec=0.1, Curve=0, Absolute=0)"),
+             qPrintable(moves[0]));
+    QVERIFY(moves[5].contains("NodeIDs=[5 6]") && moves[5].contains("TargetPoint1=[10000 10000]"));
+
+    f.bench.clear();
+    app().ServoParamWindowOpen = shell::kTrue;
+    f.w->toolbarClick("HwDriver");
+    QCOMPARE(f.bench.dialogs().entries.last().title, QString("Caution!"));
+    QVERIFY(!shell::panels().single("frmParaTableAlpha")->isLoaded());
+    app().ServoParamWindowOpen = shell::kFalse;
+    f.w->toolbarClick("HwDriver");
+    QVERIFY(shell::panels().single("frmParaTableAlpha")->isVisible());
+}
+
+void DispatchTest::multiAxisOpensOneMorePanelPerClick_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("K01: six") << 100 << 6 << "Servo Multi Axis PCI_01_Card No: 0";
+    QTest::newRow("L02 at 127: three") << 127 << 3 << "Servo Multi Axis PCI_W01_Card No: 0";
+    QTest::newRow("W01: three") << 130 << 3 << "Servo Multi Axis PCI_W01_Card No: 0";
+    QTest::newRow("W02: six") << 140 << 6 << "Servo Multi Axis PCI_01_Card No: 0";
+}
+
+void DispatchTest::multiAxisOpensOneMorePanelPerClick()
+{
+    QFETCH(int, version);
+    QFETCH(int, limit);
+    QFETCH(QString, caption);
+    WindowFixture f(bench({motionCard(0, version, R"([{"node": 1, "kind": "T2"}])")}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    QString variant = version < 122 ? "K01" : version < 128 ? "L02" : version < 138 ? "W01" : "W02";
+    f.click("PCI-RVK-" + variant + " CardID 0");
+    for (int click = 1; click <= 8; ++click) {
+        f.w->toolbarClick("HwMutiAxis");
+        QCOMPARE(ui::Form::loadedForms("frmServo2", 0).size(), qMin(click, limit));
+    }
+    QCOMPARE(ui::Form::loadedForms("frmServo2", 0).first()->caption(), caption);
 }
 
 QTEST_MAIN(DispatchTest)
