@@ -18,6 +18,16 @@ cfg::BusConfig &busConfig()
 
 QString autoBusFileName(int card) { return QString::fromStdString(cfg::BusAutoSavePath(card)); }
 
+void loadBusDefaults()
+{
+    cfg::LoadBusDefaults(busConfig());
+    AppState &s = app();
+    s.CurrentNodeId = 0;
+    s.PanelIoSetup[0] = s.PanelIoSetup[1] = 0; // input and output points
+    // Fields of the multi-axis panel; field 12 is the stored one.
+    s.MultiAxisTestParams = {3, 2, 25000, 25000, 50000, 50000, 180.0, 0, 500000, 0, 0.1, 0.1, 0, 3, 0};
+}
+
 void saveSecondCardAutoFile() {}
 void loadSecondCardAutoFile() {}
 
@@ -43,7 +53,7 @@ bool MainWindow::LoadBusConfigFrom(const QString &path)
     rememberPath(path);
     cfg::FileResult r = cfg::ReadBusConfig(busConfig(), path.toStdString());
     if (!r) {
-        cfg::LoadBusDefaults(busConfig());
+        loadBusDefaults();
         ui::msg("File Loading Error!! Default Value Loaded!");
         return false;
     }

@@ -12,6 +12,10 @@ namespace shell {
 // The bus configuration tables of the whole program.
 quillon::config::BusConfig &busConfig();
 
+// The defaults of "Load Default": the tables, the stored multi-axis test
+// parameter 12, and the program-wide values that go with them.
+void loadBusDefaults();
+
 // "auto_save" + card number + ".cfg" in the working directory.
 QString autoBusFileName(int card);
 

@@ -20,8 +20,9 @@ const char *const kResetSingles[] = {
     "fr_QB7_H10G_10_Handwheel", "fr_QB7_H10G_15_Handwheel", "frm_N750_Cmp_function", "frm_N750_AxisPic",
     "frm_N750_AxisPic2", nullptr};
 
-NodePanel::NodePanel(const QString &kind, int card, int nodeIndex, PanelKind counter)
-    : ui::Form(kind, kind, card, nodeIndex), counter_(counter)
+NodePanel::NodePanel(const QString &kind, int card, int nodeIndex, PanelKind counter,
+                     NodeByCard<int16_t> AppState::*openFlags)
+    : ui::Form(kind, kind, card, nodeIndex), counter_(counter), openFlags_(openFlags)
 {
 }
 
@@ -35,7 +36,7 @@ void NodePanel::build(QWidget *root)
 void NodePanel::onUnload()
 {
     AppState &s = app();
-    s.PanelOpen[static_cast<size_t>(index())][static_cast<size_t>(card())] = kFalse;
+    (s.*openFlags_)[static_cast<size_t>(index())][static_cast<size_t>(card())] = kFalse;
     if (counted_ >= 0) {
         int16_t &n = s.PanelKindCounts[static_cast<size_t>(counted_)][static_cast<size_t>(card())];
         if (n > 0)
@@ -69,12 +70,13 @@ void CountedForm::onUnload()
         --*counter_;
 }
 
-static void fillNodes(NodeTableOf &t, const char *kind, PanelKind counter)
+static void fillNodes(NodeTableOf &t, const char *kind, PanelKind counter,
+                      NodeByCard<int16_t> AppState::*openFlags = &AppState::PanelOpen)
 {
     t.reserve(kMaxCards * kNodes);
     for (int c = 0; c < kMaxCards; ++c)
         for (int n = 0; n < kNodes; ++n)
-            t.push_back(std::make_unique<NodePanel>(kind, c, n, counter));
+            t.push_back(std::make_unique<NodePanel>(kind, c, n, counter, openFlags));
 }
 
 static void fillCards(std::vector<FormPtr> &t, int cards, const char *kind, const char *caption)
@@ -89,7 +91,7 @@ Panels::Panels()
     fillNodes(servo, "frmServo", KindServo);
     fillNodes(vr, "frm_V_R", KindVR);
     fillNodes(qolt, "frm_RVK_QOLT_Card", KindQolt);
-    fillNodes(driverSetting, "frmDriverSetting", KindServo);
+    fillNodes(driverSetting, "frmDriverSetting", KindServo, &AppState::DriverSettingOpen);
     fillNodes(dio, "frmDio", KindDio);
     fillNodes(px4, "frm4PX", Kind4PX);
     fillNodes(ai4, "frm4AI", Kind4AI);

@@ -17,10 +17,13 @@ namespace shell {
 class ErrorListForm;
 
 // A panel of one node of a motion card: it counts itself in
-// PanelKindCounts while open and clears its PanelOpen entry on unload.
+// PanelKindCounts while open and clears its open flag on unload (PanelOpen
+// for the panels the tree opens, DriverSettingOpen for the drive-setting
+// windows).
 class NodePanel : public ui::Form {
   public:
-    NodePanel(const QString &kind, int card, int nodeIndex, PanelKind counter);
+    NodePanel(const QString &kind, int card, int nodeIndex, PanelKind counter,
+              NodeByCard<int16_t> AppState::*openFlags = &AppState::PanelOpen);
     PanelKind counter() const { return counter_; }
     // The kind's counter was incremented when the tree opened this panel.
     void setCounted(PanelKind k) { counted_ = k; }
@@ -31,6 +34,7 @@ class NodePanel : public ui::Form {
 
   private:
     PanelKind counter_;
+    NodeByCard<int16_t> AppState::*openFlags_;
     int counted_ = -1;
 };
 

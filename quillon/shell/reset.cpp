@@ -16,6 +16,13 @@ void MainWindow::UnloadNodePanels()
         for (auto &p : *t)
             if (p->isLoaded())
                 p->unload();
+    for (auto &card : panels_.multiAxis)
+        for (auto &f : card)
+            f->unload();
+    for (const FormPtr &f : panels_.singles)
+        if (!f->kind().startsWith("frm_N750_")) // the second card's windows go with the second cards
+            f->unload();
+    motionErrors().unload();
 }
 
 void MainWindow::resetAllCards()
@@ -24,21 +31,18 @@ void MainWindow::resetAllCards()
     s.CardsReady = kFalse;
     timer1_->setEnabled(false);
     UnloadNodePanels();
-    for (auto &card : panels_.multiAxis)
-        for (auto &f : card)
-            f->unload();
-    for (const FormPtr &f : panels_.singles)
-        f->unload();
     // The per-node V_R and QOLT panels are unloaded as well: reset clears their
     // open flags, and a panel left open without its flag could be opened twice.
     for (NodeTableOf *t : {&panels_.vr, &panels_.qolt})
         for (auto &p : *t)
             if (p->isLoaded())
                 p->unload();
-    motionErrors().unload();
     for (auto *t : {&panels_.n750Main, &panels_.n750Interface, &panels_.n750Pulse, &panels_.n750Interrupt,
                     &panels_.tallix, &panels_.tallixInterrupt, &panels_.tallixMpg})
         for (const FormPtr &f : *t)
+            f->unload();
+    for (const FormPtr &f : panels_.singles)
+        if (f->kind().startsWith("frm_N750_"))
             f->unload();
     secondCardErrors().unload();
     for (int i = 2; i <= 5; ++i)

@@ -44,6 +44,8 @@ class DispatchTest : public QObject {
     void ddaStepSendsTargetsWhenActive();
     void digitalIoCardOpensItsPanel();
     void toolbarNodeTools();
+    void limitIsTestedOnTheNamedCounter_data();
+    void limitIsTestedOnTheNamedCounter();
     void multiAxisOpensOneMorePanelPerClick_data();
     void multiAxisOpensOneMorePanelPerClick();
 };
@@ -311,6 +313,41 @@ void DispatchTest::toolbarNodeTools()
     app().ServoParamWindowOpen = shell::kFalse;
     f.w->toolbarClick("HwDriver");
     QVERIFY(shell::panels().single("frmParaTableAlpha")->isVisible());
+}
+
+void DispatchTest::limitIsTestedOnTheNamedCounter_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("V_R by the servo count") << "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2" << int(shell::KindServo)
+                                           << int(shell::KindVR) << "Servo Node exceed";
+    QTest::newRow("NL-4AI by the servo count") << "K01/K02/L01/L02/W02 NL-4AI Slave: 0 , 7" << int(shell::KindServo)
+                                               << int(shell::Kind4AI) << "Servo Node exceed";
+    QTest::newRow("NL-32S by the DIO count") << "K01/K02/L01/L02/W02 NL-32S DIO Slave: 0 , 5" << int(shell::KindDio)
+                                             << int(shell::KindDio) << "Node exceed";
+}
+
+void DispatchTest::limitIsTestedOnTheNamedCounter()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, limit);
+    QFETCH(int, counted);
+    QFETCH(QString, message);
+    WindowFixture f(bench({motionCard(0, 100, kServos)}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.click(entry);
+    QCOMPARE(app().PanelKindCounts[size_t(counted)][0], 1); // the panel counts in its own counter
+    // Close it again, then fill the named counter: the next click is refused.
+    for (shell::NodeTableOf *t : {&shell::panels().vr, &shell::panels().ai4, &shell::panels().dio})
+        for (auto &p : *t)
+            p->unload();
+    QCOMPARE(app().PanelKindCounts[size_t(counted)][0], 0);
+    app().PanelKindCounts[size_t(limit)][0] = 12;
+    f.click(entry);
+    QCOMPARE(f.bench.messages(), QStringList{message});
 }
 
 void DispatchTest::multiAxisOpensOneMorePanelPerClick_data()

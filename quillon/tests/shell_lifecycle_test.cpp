@@ -27,6 +27,7 @@ class ShellLifecycleTest : public QObject {
     void reportShowsTheWindowOnlyForTheFirstLine();
     void recentPathIsRemembered();
     void failedLoadFallsBackToDefaults();
+    void scanUnloadsTheNodeWindows();
 };
 
 void ShellLifecycleTest::startUpCreatesInstancesWithoutWidgets()
@@ -165,6 +166,32 @@ void ShellLifecycleTest::failedLoadFallsBackToDefaults()
     QVERIFY(!f.w->LoadBusConfigFrom(f.bench.workDir() + "/no/such/dir/x.cfg"));
     QCOMPARE(f.bench.messages(), QStringList{"File Loading Error!! Default Value Loaded!"});
     QCOMPARE(shell::busConfig().LineAccTime[3], 0.1);
+    QCOMPARE(app().MultiAxisTestParams[0], 3.0);
+    QCOMPARE(app().MultiAxisTestParams[8], 500000.0);
+    QCOMPARE(app().MultiAxisTestParams[13], 3.0);
+    QCOMPARE(app().CurrentNodeId, 0);
+}
+
+void ShellLifecycleTest::scanUnloadsTheNodeWindows()
+{
+    WindowFixture f(bench({motionCard(0, 100, R"([{"node": 1, "kind": "T2"}])")}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1");
+    f.w->multiAxis();
+    shell::ReportError("an old line");
+    shell::panels().driverSetting[0]->show();
+    f.w->scanSlave();
+    QVERIFY(ui::Form::loadedForms("frmServo").isEmpty());
+    QVERIFY(ui::Form::loadedForms("frmServo2").isEmpty());
+    QVERIFY(!shell::motionErrors().isLoaded());
+    QCOMPARE(app().PanelOpen[0][0], shell::kFalse);
+    QCOMPARE(app().PanelKindCounts[shell::KindServo][0], 0);
+    // The drive-setting window keeps its own flag, not the tree panel's.
+    app().PanelOpen[0][0] = shell::kTrue;
+    shell::panels().driverSetting[0]->show();
+    shell::panels().driverSetting[0]->unload();
+    QCOMPARE(app().PanelOpen[0][0], shell::kTrue);
 }
 
 QTEST_MAIN(ShellLifecycleTest)

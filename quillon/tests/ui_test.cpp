@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "binding.h"
+#include "perf_counter.h"
 #include "cardlib_calls.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -62,7 +63,16 @@ class UiTest : public QObject {
     void timerIntervalsArePrecise();
     void observerSeesCallsAndMissingRoutinesEndTheAction();
     void filterConversion();
+    void elapsedMilliseconds();
 };
+
+void UiTest::elapsedMilliseconds()
+{
+    double start = shell::PerfNow();
+    ui::sleepMs(20); // a real sleep
+    double ms = shell::ElapsedMs(start);
+    QVERIFY2(ms >= 19.0 && ms < 2000.0, qPrintable(QString::number(ms)));
+}
 
 void UiTest::numberTexts_data()
 {

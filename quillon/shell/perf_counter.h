@@ -1,0 +1,11 @@
+// Millisecond timing from the high-resolution counter, in the units the
+// panels keep: PerfNow is the counter value divided by 10 000.
+#pragma once
+
+namespace shell {
+
+double PerfNow();
+// Milliseconds since a value PerfNow returned.
+double ElapsedMs(double start);
+
+} // namespace shell
