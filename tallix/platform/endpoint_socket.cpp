@@ -53,8 +53,10 @@ bool exchange(int fd, uint32_t type, uint32_t code, const void *in, uint32_t inL
     do
         sent = ::sendmsg(fd, &m, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
-    if (sent != static_cast<ssize_t>(sizeof h + inLength))
+    if (sent != static_cast<ssize_t>(sizeof h + inLength)) {
+        ::shutdown(fd, SHUT_RDWR); // a half-sent request leaves nothing to pair replies with
         return false;
+    }
 
     j904abi::ReplyHeader r{};
     uint8_t body[j904abi::kMaxBuffer];
@@ -87,6 +89,10 @@ bool exchange(int fd, uint32_t type, uint32_t code, const void *in, uint32_t inL
         if (*passedFd >= 0)
             ::close(*passedFd);
         *passedFd = -1;
+        // A reply that timed out may still come and would be taken for the
+        // answer to the next request: this handle serves no more requests.
+        if (got < 0)
+            ::shutdown(fd, SHUT_RDWR);
         return false;
     }
     uint32_t n = r.outLength < outLength ? r.outLength : outLength;
