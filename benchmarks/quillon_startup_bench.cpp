@@ -31,14 +31,14 @@ double peakMb()
 
 std::string bigBench()
 {
-    const char *kinds[] = {"T2", "V", "T2R", "X", "T3F", "U2", "NL-32R", "NL-64S", "NL-4AI", "NL-4AO",
-                           "NL-4PX-Mode2", "VW"};
+    const char *kinds[] = {"T2",     "V",      "T2R",    "X",      "T3F",          "U2",
+                           "NL-32R", "NL-64S", "NL-4AI", "NL-4AO", "NL-4PX-Mode2", "VW"};
     std::string s = "{\"motion_cards\": [";
     for (int c = 0; c < 32; ++c) {
         s += std::string(c ? ", " : "") + "{\"card_no\": " + std::to_string(c) + ", \"version\": 100, \"slaves\": [";
         for (int n = 1; n <= 12; ++n)
-            s += std::string(n > 1 ? ", " : "") + "{\"node\": " + std::to_string(n) + ", \"kind\": \"" +
-                 kinds[n - 1] + "\"}";
+            s += std::string(n > 1 ? ", " : "") + "{\"node\": " + std::to_string(n) + ", \"kind\": \"" + kinds[n - 1] +
+                 "\"}";
         s += "]}";
     }
     return s + "]}";

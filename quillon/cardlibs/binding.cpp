@@ -18,7 +18,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point kStart = Clock::now();
 
-double nowMs() { return std::chrono::duration<double, std::milli>(Clock::now() - kStart).count(); }
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - kStart).count();
+}
 
 std::mutex gMutex; // guards everything below except the fast-path atomics
 std::map<int, Observer> gObservers;

@@ -21,8 +21,8 @@ struct CallRecord {
     const cardapi_routine *routine;
     void *const *args; // as the generated binding passes them; valid during the notification
     int16_t status;
-    bool missing;      // the routine could not be resolved
-    double startMs;    // since the program started
+    bool missing;   // the routine could not be resolved
+    double startMs; // since the program started
     double durationUs;
 };
 

@@ -25,8 +25,20 @@ template <class T> using NodeByCard = std::array<std::array<T, kMaxCards>, kNode
 enum Variant { K01, K02, L01, L02, W01, W01High, W02, VariantCount };
 
 // Panel kinds whose open count per card is limited to 12.
-enum PanelKind { KindServo, KindVR, KindQolt, KindDio, Kind4PX, Kind4AI, Kind4AO, Kind32Q, Kind64Q, KindHX1SR,
-                 KindHX1PZ, PanelKindCount };
+enum PanelKind {
+    KindServo,
+    KindVR,
+    KindQolt,
+    KindDio,
+    Kind4PX,
+    Kind4AI,
+    Kind4AO,
+    Kind32Q,
+    Kind64Q,
+    KindHX1SR,
+    KindHX1PZ,
+    PanelKindCount
+};
 
 struct ErrorLogState {
     QString pending;

@@ -16,7 +16,10 @@ cfg::BusConfig &busConfig()
     return c;
 }
 
-QString autoBusFileName(int card) { return QString::fromStdString(cfg::BusAutoSavePath(card)); }
+QString autoBusFileName(int card)
+{
+    return QString::fromStdString(cfg::BusAutoSavePath(card));
+}
 
 void loadBusDefaults()
 {

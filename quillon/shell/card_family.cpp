@@ -42,9 +42,21 @@ QString variantText(int variant)
     }
 }
 
-bool familyK(int v) { return (v >= 96 && v <= 127) || v > 137; }
-bool familyKPrime(int v) { return (v >= 96 && v <= 126) || v > 137; }
-QString familyText(int v) { return familyK(v) ? "K01/K02/L01/L02/W02" : "W01"; }
-bool w01Mode(int v) { return !((v >= 96 && v <= 127) || (v >= 138 && v <= 143)); }
+bool familyK(int v)
+{
+    return (v >= 96 && v <= 127) || v > 137;
+}
+bool familyKPrime(int v)
+{
+    return (v >= 96 && v <= 126) || v > 137;
+}
+QString familyText(int v)
+{
+    return familyK(v) ? "K01/K02/L01/L02/W02" : "W01";
+}
+bool w01Mode(int v)
+{
+    return !((v >= 96 && v <= 127) || (v >= 138 && v <= 143));
+}
 
 } // namespace shell

@@ -243,7 +243,13 @@ template <size_t N> std::vector<QString> fill(const CodeEntry (&t)[N])
 
 } // namespace
 
-std::vector<QString> motionCodeTable() { return fill(kMotionCodes); }
-std::vector<QString> secondCardCodeTable() { return fill(kSecondCodes); }
+std::vector<QString> motionCodeTable()
+{
+    return fill(kMotionCodes);
+}
+std::vector<QString> secondCardCodeTable()
+{
+    return fill(kSecondCodes);
+}
 
 } // namespace shell

@@ -64,7 +64,10 @@ void secondCardInterrupt(int16_t card, int16_t axis)
                     cardlib::_n750_get_int_count, arrays);
 }
 
-QString n(int v) { return QString::number(v); }
+QString n(int v)
+{
+    return QString::number(v);
+}
 
 } // namespace
 

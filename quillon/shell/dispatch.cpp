@@ -21,7 +21,10 @@ const char *const kCardTexts[] = {"PCI-RVK-K01 CardID", "PCI-RVK-K02 CardID", "P
                                   "PCI-RVK-L02 CardID", "PCI-RVK-W01 CardID", "PCI-RVK-W02 CardID",
                                   "N750 CardID",        "J904 CardID"};
 
-bool has(const QString &text, const QString &what) { return text.contains(what, Qt::CaseInsensitive); }
+bool has(const QString &text, const QString &what)
+{
+    return text.contains(what, Qt::CaseInsensitive);
+}
 
 bool isCardText(const QString &t)
 {
@@ -42,7 +45,7 @@ bool isKind(const QString &t, const QString &kind)
 }
 
 struct Route {
-    const char *kind;    // text after the family text
+    const char *kind; // text after the family text
     NodeTableOf Panels::*table;
     PanelKind limit;     // the counter whose 12 refuses the click
     PanelKind counter;   // the counter the opened panel counts in
@@ -50,34 +53,105 @@ struct Route {
     int io[4];           // PanelIoSetup; -1 unchanged
     const char *caption; // before the card number; W01 cards use captionW01
     const char *captionW01;
-    int words;           // 3: card is word 4, node word 6; 2: words 3 and 5
+    int words; // 3: card is word 4, node word 6; 2: words 3 and 5
 };
 
 const int kKeep = -1;
 const Route kRoutes[] = {
-    {"NL-4PX Mode2", &Panels::servo, KindServo, KindServo, true, {kKeep, kKeep, 10, 6}, "NL-4PX Mode2  PCI_Card No:",
-     "NL-4PX Mode2  PCI_W01_Card No:", 3},
-    {"NL-4PX Mode1", &Panels::px4, KindServo, Kind4PX, true, {kKeep, kKeep, 10, 6}, "NL-4PX Mode1  PCI_Card No:",
-     "NL-4PX Mode1  PCI_W01_Card No:", 3},
+    {"NL-4PX Mode2",
+     &Panels::servo,
+     KindServo,
+     KindServo,
+     true,
+     {kKeep, kKeep, 10, 6},
+     "NL-4PX Mode2  PCI_Card No:",
+     "NL-4PX Mode2  PCI_W01_Card No:",
+     3},
+    {"NL-4PX Mode1",
+     &Panels::px4,
+     KindServo,
+     Kind4PX,
+     true,
+     {kKeep, kKeep, 10, 6},
+     "NL-4PX Mode1  PCI_Card No:",
+     "NL-4PX Mode1  PCI_W01_Card No:",
+     3},
     {"NL-32S", &Panels::dio, KindDio, KindDio, false, {0, 32, 0, 32}, "PCI_Card No:", "PCI_W01_Card No:", 3},
     {"NL-32R", &Panels::dio, KindDio, KindDio, false, {32, 0, 32, 0}, "PCI_Card No:", "PCI_W01_Card No:", 3},
     {"NL-64S", &Panels::dio, KindDio, KindDio, false, {0, 64, 0, 64}, "PCI_Card No:", "PCI_W01_Card No:", 3},
     {"NL-64R", &Panels::dio, KindDio, KindDio, false, {64, 0, 64, 0}, "PCI_Card No:", "PCI_W01_Card No:", 3},
-    {"NL-64Q", &Panels::q64, KindServo, Kind64Q, true, {kKeep, kKeep, 10, 6}, "NL-64Q PCI_Card No:", "NL-64Q PCI_W01_Card No:",
+    {"NL-64Q",
+     &Panels::q64,
+     KindServo,
+     Kind64Q,
+     true,
+     {kKeep, kKeep, 10, 6},
+     "NL-64Q PCI_Card No:",
+     "NL-64Q PCI_W01_Card No:",
      2},
-    {"NL-4AI", &Panels::ai4, KindServo, Kind4AI, true, {kKeep, kKeep, 10, 6}, "NL-4AI  PCI_Card No:",
-     "NL-4AI  PCI_W01_Card No:", 2},
-    {"NL-4AO", &Panels::ao4, KindServo, Kind4AO, true, {kKeep, kKeep, 10, 6}, "NL-4AO Mode1  PCI_Card No:",
-     "NL-4AO Mode1  PCI_W01_Card No:", 2},
-    {"NL-32Q", &Panels::q32, KindServo, Kind32Q, true, {kKeep, kKeep, 10, 6}, "NL-32Q PCI_Card No:", "NL-32Q PCI_W01_Card No:",
+    {"NL-4AI",
+     &Panels::ai4,
+     KindServo,
+     Kind4AI,
+     true,
+     {kKeep, kKeep, 10, 6},
+     "NL-4AI  PCI_Card No:",
+     "NL-4AI  PCI_W01_Card No:",
      2},
-    {"HX1SR", &Panels::hxio, KindDio, KindHX1SR, false, {kKeep, kKeep, 10, 6}, "HX1SR PCI_Card No:", "HX1SR PCI_W01_Card No:",
+    {"NL-4AO",
+     &Panels::ao4,
+     KindServo,
+     Kind4AO,
+     true,
+     {kKeep, kKeep, 10, 6},
+     "NL-4AO Mode1  PCI_Card No:",
+     "NL-4AO Mode1  PCI_W01_Card No:",
      2},
-    {"HX1PY", &Panels::servo, KindServo, KindServo, false, {kKeep, kKeep, 10, 6}, "HX1PY PCI_Card No:",
-     "HX1PY PCI_W01_Card No:", 2},
-    {"HX1PW", &Panels::servo, KindServo, KindServo, false, {kKeep, kKeep, 10, 6}, "HX1PW PCI_Card No:",
-     "HX1PW PCI_W01_Card No:", 2},
-    {"HX1PZ", nullptr, KindServo, KindHX1PZ, false, {kKeep, kKeep, 10, 6}, "HX1PZ PCI_Card No:", "HX1PZ PCI_W01_Card No:", 2},
+    {"NL-32Q",
+     &Panels::q32,
+     KindServo,
+     Kind32Q,
+     true,
+     {kKeep, kKeep, 10, 6},
+     "NL-32Q PCI_Card No:",
+     "NL-32Q PCI_W01_Card No:",
+     2},
+    {"HX1SR",
+     &Panels::hxio,
+     KindDio,
+     KindHX1SR,
+     false,
+     {kKeep, kKeep, 10, 6},
+     "HX1SR PCI_Card No:",
+     "HX1SR PCI_W01_Card No:",
+     2},
+    {"HX1PY",
+     &Panels::servo,
+     KindServo,
+     KindServo,
+     false,
+     {kKeep, kKeep, 10, 6},
+     "HX1PY PCI_Card No:",
+     "HX1PY PCI_W01_Card No:",
+     2},
+    {"HX1PW",
+     &Panels::servo,
+     KindServo,
+     KindServo,
+     false,
+     {kKeep, kKeep, 10, 6},
+     "HX1PW PCI_Card No:",
+     "HX1PW PCI_W01_Card No:",
+     2},
+    {"HX1PZ",
+     nullptr,
+     KindServo,
+     KindHX1PZ,
+     false,
+     {kKeep, kKeep, 10, 6},
+     "HX1PZ PCI_Card No:",
+     "HX1PZ PCI_W01_Card No:",
+     2},
 };
 
 // The servo caption by the node's identity object (and device type).
@@ -197,14 +271,10 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
     AppState &s = app();
     bool w01Entry = t.startsWith("W01");
     bool servoEntry = isKind(t, "Servo");
-    if (servoEntry) {
-        // Every servo entry, V_R and QOLT included, serves the driver tools.
-        tools_[4]->setEnabled(true);
-    } else {
-        tools_[4]->setEnabled(false);
-    }
-    auto open = [&](NodeTableOf *table, PanelKind limit, PanelKind counter, bool servoMessage, const int io[4], int cardWord,
-                    int nodeWord, const std::function<QString(int, int)> &caption, bool socket) {
+    // Every servo entry, V_R and QOLT included, serves the driver tools.
+    tools_[4]->setEnabled(servoEntry);
+    auto open = [&](NodeTableOf *table, PanelKind limit, PanelKind counter, bool servoMessage, const int io[4],
+                    int cardWord, int nodeWord, const std::function<QString(int, int)> &caption, bool socket) {
         int card = word(t, cardWord), node = word(t, nodeWord);
         s.CurrentCardNo = static_cast<int16_t>(card);
         s.CurrentNodeId = static_cast<int16_t>(node);
@@ -247,7 +317,8 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
     static const int kServoIo[4] = {kKeep, kKeep, 10, 6};
     if (has(t, "V_R")) {
         s.ParameterNodeId = static_cast<int16_t>(word(t, 6));
-        open(&panels_.vr, KindServo, KindVR, true, kServoIo, 4, 6, standard("SVQ-V-R Servo  PCI_Card No:", "SVQ-V-R Servo  PCI_Card No:", false), false);
+        open(&panels_.vr, KindServo, KindVR, true, kServoIo, 4, 6,
+             standard("SVQ-V-R Servo  PCI_Card No:", "SVQ-V-R Servo  PCI_Card No:", false), false);
         return;
     }
     if (has(t, "RVK_QOLT")) {
@@ -259,12 +330,13 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
     if (servoEntry) {
         s.ParameterNodeId = static_cast<int16_t>(word(t, 6));
         s.PulseAxisPanel = kFalse;
-        open(&panels_.servo, KindServo, KindServo, true, kServoIo, 4, 6,
-             [&](int card, int node) {
-                 QString c = servoCaption(card, node, w01Entry);
-                 return c.isEmpty() ? c : c + ui::str(int64_t(card)) + "  Slave No:" + ui::str(int64_t(node));
-             },
-             false);
+        open(
+            &panels_.servo, KindServo, KindServo, true, kServoIo, 4, 6,
+            [&](int card, int node) {
+                QString c = servoCaption(card, node, w01Entry);
+                return c.isEmpty() ? c : c + ui::str(int64_t(card)) + "  Slave No:" + ui::str(int64_t(node));
+            },
+            false);
         return;
     }
     for (const Route &r : kRoutes) {
@@ -277,7 +349,7 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
         bool dio = r.table == &Panels::dio;
         int cw = r.words == 3 ? 4 : 3, nw = r.words == 3 ? 6 : 5;
         open(r.table ? &(panels_.*(r.table)) : nullptr, r.limit, r.counter, r.servoMessage, r.io, cw, nw,
-             standard(r.caption, r.captionW01, dio), socket && QString(r.kind) != "HX1PZ" ? true : false);
+             standard(r.caption, r.captionW01, dio), socket && QString(r.kind) != "HX1PZ");
         return;
     }
 }

@@ -22,7 +22,10 @@ ErrorListForm::ErrorListForm(bool second)
 {
 }
 
-ErrorLogState &ErrorListForm::state() { return second_ ? app().N750ErrorLog : app().ErrorLog; }
+ErrorLogState &ErrorListForm::state()
+{
+    return second_ ? app().N750ErrorLog : app().ErrorLog;
+}
 
 void ErrorListForm::build(QWidget *root)
 {
@@ -115,10 +118,22 @@ void ErrorListForm::saveLog()
         ui::msg("Cannot write " + path + ": " + f.errorString());
 }
 
-ErrorListForm &motionErrors() { return *panels().errors; }
-ErrorListForm &secondCardErrors() { return *panels().n750Errors; }
+ErrorListForm &motionErrors()
+{
+    return *panels().errors;
+}
+ErrorListForm &secondCardErrors()
+{
+    return *panels().n750Errors;
+}
 
-void ReportError(const QString &text) { motionErrors().report(text); }
-void ReportN750Error(const QString &text) { secondCardErrors().report(text); }
+void ReportError(const QString &text)
+{
+    motionErrors().report(text);
+}
+void ReportN750Error(const QString &text)
+{
+    secondCardErrors().report(text);
+}
 
 } // namespace shell

@@ -102,12 +102,13 @@ const std::vector<TopMenu> &menuTree()
 }
 
 const char *const kTaskTimeItems[][2] = {{"manu_hw_TaskTime_1ms", "0.5ms"},
-                                          {"manu_hw_TaskTime_15ms", "1ms"},
-                                          {"manu_hw_TaskTime_2ms", "1.5ms"},
-                                          {"manu_hw_TaskTime_4ms", "2ms"}};
+                                         {"manu_hw_TaskTime_15ms", "1ms"},
+                                         {"manu_hw_TaskTime_2ms", "1.5ms"},
+                                         {"manu_hw_TaskTime_4ms", "2ms"}};
 
-const char *const kN750Items[] = {"menuFile_SaveconfigN750", "menuFile_loadconfigN750", "menu_loaddefaultN750",
-                                  "menCmpN750", "menAxisPicSpeedN750", "menAxisPicN750"};
+const char *const kN750Items[] = {"menuFile_SaveconfigN750", "menuFile_loadconfigN750",
+                                  "menu_loaddefaultN750",    "menCmpN750",
+                                  "menAxisPicSpeedN750",     "menAxisPicN750"};
 
 // Status-bar panels and pane labels answer clicks.
 class ClickFilter : public QObject {
@@ -143,7 +144,10 @@ class ToolbarClickFilter : public QObject {
 
 } // namespace
 
-MainWindow *mainWindow() { return gMain; }
+MainWindow *mainWindow()
+{
+    return gMain;
+}
 
 MainWindow::MainWindow()
 {
@@ -206,7 +210,8 @@ void MainWindow::buildMenus()
     }
     for (const char *n : {"manu_hw_innerIPO", "manu_hw_fr_protocal", "manu_hw_CMP", "manu_hw_bufferstyle"})
         menuItems_[n]->setCheckable(true);
-    connect(menuItems_["manu_hw_reset"], &QAction::triggered, this, [this] { ui::runAction([this] { resetAllCards(); }); });
+    connect(menuItems_["manu_hw_reset"], &QAction::triggered, this,
+            [this] { ui::runAction([this] { resetAllCards(); }); });
     connect(menuItems_["menu_op_errorcode"], &QAction::triggered, this,
             [] { ui::runAction([] { motionErrors().show(); }); });
 }
@@ -215,9 +220,12 @@ void MainWindow::buildToolbar()
 {
     auto *tb = addToolBar("Toolbar1");
     tb->setObjectName("Toolbar1");
-    const char *const buttons[][2] = {{"HwScan", "Search Card"},          {"HwScanSlave", "Scan Slave"},
-                                      {"HwMutiAxis", "Muti Axis Control"}, {"HwDriver", "Driver Setting"},
-                                      {"LEN", "L.E.N"},                   {"Test2", "MSBRL"}};
+    const char *const buttons[][2] = {{"HwScan", "Search Card"},
+                                      {"HwScanSlave", "Scan Slave"},
+                                      {"HwMutiAxis", "Muti Axis Control"},
+                                      {"HwDriver", "Driver Setting"},
+                                      {"LEN", "L.E.N"},
+                                      {"Test2", "MSBRL"}};
     for (int i = 0; i < 6; ++i) {
         QAction *a = tb->addAction(buttons[i][1]);
         a->setObjectName(buttons[i][0]);
@@ -272,8 +280,8 @@ void MainWindow::buildTestFrame()
     auto *cnt = ui::label(frTest_, "lb_dda_cnt", "0");
     auto *tpos = ui::label(frTest_, "lb_tpos", "0");
     auto *mline = ui::checkBox(frTest_, "ck_mline", "mline");
-    const QList<QWidget *> all = {bus, funcT, timesh, ms4, slow, sw, six, cir, dda, ddaen, act, plus, minus, cnt, tpos,
-                                  mline};
+    const QList<QWidget *> all = {bus, funcT, timesh, ms4,  slow,  sw,  six,  cir,
+                                  dda, ddaen, act,    plus, minus, cnt, tpos, mline};
     for (QWidget *w : all)
         l->addWidget(w);
     auto *txtTime = ui::textBox(frTest_, "txt_Time");
@@ -320,7 +328,8 @@ void MainWindow::buildTestFrame()
     connect(cir, &QCheckBox::toggled, this, [](bool on) { app().CircleTestFlag = on ? 1 : 0; });
     connect(dda, &QCheckBox::toggled, this, [=](bool on) {
         ui::runAction([&] {
-            cardlib::_RVK_01_enable_dda_mode(app().CurrentCardNo, on ? static_cast<int16_t>(ddaen->text().toShort()) : 0);
+            cardlib::_RVK_01_enable_dda_mode(app().CurrentCardNo,
+                                             on ? static_cast<int16_t>(ddaen->text().toShort()) : 0);
         });
     });
     auto clearOptions = [=] {
@@ -424,10 +433,22 @@ void MainWindow::buildLeftPane()
     timer3_ = new ui::FormTimer(this, "Timer3", 500, [] {});
 }
 
-QAction *MainWindow::menuItem(const QString &name) const { return menuItems_.value(name); }
-QMenu *MainWindow::topMenu(const QString &name) const { return topMenus_.value(name); }
-QAction *MainWindow::toolButton(int index) const { return index >= 1 && index <= 6 ? tools_[size_t(index)] : nullptr; }
-QLabel *MainWindow::statusPanel(int p) const { return p >= 1 && p <= 11 ? status_[size_t(p)] : nullptr; }
+QAction *MainWindow::menuItem(const QString &name) const
+{
+    return menuItems_.value(name);
+}
+QMenu *MainWindow::topMenu(const QString &name) const
+{
+    return topMenus_.value(name);
+}
+QAction *MainWindow::toolButton(int index) const
+{
+    return index >= 1 && index <= 6 ? tools_[size_t(index)] : nullptr;
+}
+QLabel *MainWindow::statusPanel(int p) const
+{
+    return p >= 1 && p <= 11 ? status_[size_t(p)] : nullptr;
+}
 
 void MainWindow::startUp()
 {
@@ -466,8 +487,8 @@ void MainWindow::enableMenusByCardKind()
         for (QMenu *m : topMenus_)
             m->menuAction()->setEnabled(true);
         for (auto it = menuItems_.begin(); it != menuItems_.end(); ++it) {
-            bool n750 = std::any_of(std::begin(kN750Items), std::end(kN750Items),
-                                    [&](const char *n) { return it.key() == n; });
+            bool n750 =
+                std::any_of(std::begin(kN750Items), std::end(kN750Items), [&](const char *n) { return it.key() == n; });
             if (!n750)
                 it.value()->setEnabled(true);
         }

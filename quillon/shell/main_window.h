@@ -35,12 +35,12 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     // The actions of the toolbar, by key, as the user starts them.
-    void searchCard();   // "HwScan"
-    void scanSlave();    // "HwScanSlave"
-    void multiAxis();    // "HwMutiAxis"
-    void driverSetting();// "HwDriver"
-    void lastErrorNode();// "LEN"
-    void msbrlTest();    // "Test2"
+    void searchCard();    // "HwScan"
+    void scanSlave();     // "HwScanSlave"
+    void multiAxis();     // "HwMutiAxis"
+    void driverSetting(); // "HwDriver"
+    void lastErrorNode(); // "LEN"
+    void msbrlTest();     // "Test2"
     void toolbarClick(const QString &key);
     // A click on a tree entry (tvRes NodeClick).
     void nodeClick(QTreeWidgetItem *item);

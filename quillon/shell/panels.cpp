@@ -11,14 +11,35 @@ namespace {
 Panels *gPanels = nullptr;
 }
 
-Panels &panels() { return *gPanels; }
+Panels &panels()
+{
+    return *gPanels;
+}
 
-const char *const kResetSingles[] = {
-    "frmParaTableAlpha", "frmAbout", "frm_compare", "frm_AxisPic", "frm_AxisPic2", "frm_AxisGroup", "frm_T2FCC",
-    "frm_RlineTest", "frm_device_compare", "frm_NodeSpy", "fr_K02_Handwheel", "frm_K02_GPIO", "frm_L02_Compare",
-    "frm_GPIO", "frm_MRAM", "frm_QB7_E10G_10_GPIO", "frm_QB7_E12G_15_GPIO", "frm_QD7_Maindisplay",
-    "fr_QB7_H10G_10_Handwheel", "fr_QB7_H10G_15_Handwheel", "frm_N750_Cmp_function", "frm_N750_AxisPic",
-    "frm_N750_AxisPic2", nullptr};
+const char *const kResetSingles[] = {"frmParaTableAlpha",
+                                     "frmAbout",
+                                     "frm_compare",
+                                     "frm_AxisPic",
+                                     "frm_AxisPic2",
+                                     "frm_AxisGroup",
+                                     "frm_T2FCC",
+                                     "frm_RlineTest",
+                                     "frm_device_compare",
+                                     "frm_NodeSpy",
+                                     "fr_K02_Handwheel",
+                                     "frm_K02_GPIO",
+                                     "frm_L02_Compare",
+                                     "frm_GPIO",
+                                     "frm_MRAM",
+                                     "frm_QB7_E10G_10_GPIO",
+                                     "frm_QB7_E12G_15_GPIO",
+                                     "frm_QD7_Maindisplay",
+                                     "fr_QB7_H10G_10_Handwheel",
+                                     "fr_QB7_H10G_15_Handwheel",
+                                     "frm_N750_Cmp_function",
+                                     "frm_N750_AxisPic",
+                                     "frm_N750_AxisPic2",
+                                     nullptr};
 
 NodePanel::NodePanel(const QString &kind, int card, int nodeIndex, PanelKind counter,
                      NodeByCard<int16_t> AppState::*openFlags)
@@ -62,7 +83,10 @@ CountedForm::CountedForm(const QString &kind, const QString &caption, int card, 
 {
 }
 
-void CountedForm::onLoad() { ++*counter_; }
+void CountedForm::onLoad()
+{
+    ++*counter_;
+}
 
 void CountedForm::onUnload()
 {

@@ -70,7 +70,10 @@ struct Panels {
 
     // Per motion card and node.
     NodeTableOf servo, vr, qolt, driverSetting, dio, px4, ai4, ao4, q32, q64, hxio;
-    NodePanel *at(NodeTableOf &t, int card, int nodeIndex) { return t[static_cast<size_t>(card * kNodes + nodeIndex)].get(); }
+    NodePanel *at(NodeTableOf &t, int card, int nodeIndex)
+    {
+        return t[static_cast<size_t>(card * kNodes + nodeIndex)].get();
+    }
     // Per motion card.
     std::vector<std::array<FormPtr, 6>> multiAxis;
     std::array<int16_t, kMaxCards> multiAxisOpen{};

@@ -16,6 +16,9 @@ double PerfNow()
     return static_cast<double>(ticks) / 10000.0;
 }
 
-double ElapsedMs(double start) { return (PerfNow() - start) * 1000.0 / (kFrequency / 10000.0); }
+double ElapsedMs(double start)
+{
+    return (PerfNow() - start) * 1000.0 / (kFrequency / 10000.0);
+}
 
 } // namespace shell

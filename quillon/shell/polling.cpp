@@ -11,7 +11,10 @@
 namespace shell {
 
 namespace {
-QString n(int64_t v) { return QString::number(v); }
+QString n(int64_t v)
+{
+    return QString::number(v);
+}
 } // namespace
 
 void MainWindow::pollStatus()

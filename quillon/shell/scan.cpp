@@ -23,7 +23,10 @@ constexpr int16_t kCouplerStatus = 0x623F; // w0 socket number, w2 status
 constexpr int16_t kCouplerFault = 0x623E;  // w0 fault code, w1 = 1 when it stands
 constexpr int16_t kReadRequest = 0x40;
 
-QString n(int v) { return QString::number(v); }
+QString n(int v)
+{
+    return QString::number(v);
+}
 
 QIcon treeImage(int index)
 {
@@ -49,8 +52,8 @@ std::array<int16_t, 4> readObject(int card, int node, int16_t index, bool traili
     std::array<int16_t, 4> w{};
     int16_t type = 0, length = 0;
     int32_t value = 0;
-    cardlib::_RVK_01_send_message(static_cast<int16_t>(card), static_cast<int16_t>(node), 0, index, 0, kReadRequest,
-                                  0, 0, 0, 0);
+    cardlib::_RVK_01_send_message(static_cast<int16_t>(card), static_cast<int16_t>(node), 0, index, 0, kReadRequest, 0,
+                                  0, 0, 0);
     ui::sleepMs(2);
     cardlib::_RVK_01_get_message(static_cast<int16_t>(card), static_cast<int16_t>(node), 0, index, 0, &type, &value,
                                  &length, &w[0], &w[1], &w[2], &w[3]);
@@ -155,8 +158,8 @@ void MainWindow::addSlaveEntries(int seq)
         if (tvRes_->topLevelItem(i)->data(0, Qt::UserRole).toString() == QString(QChar(seq + 1)))
             parent = tvRes_->topLevelItem(i);
     QString family = familyText(seqVersion_[static_cast<size_t>(seq)]);
-    auto append = [&](std::array<std::array<int16_t, kMaxCards>, kNodes> &list,
-                      std::array<int16_t, kMaxCards> &count, int node) {
+    auto append = [&](std::array<std::array<int16_t, kMaxCards>, kNodes> &list, std::array<int16_t, kMaxCards> &count,
+                      int node) {
         if (count[c] < kNodes)
             list[static_cast<size_t>(count[c])][c] = static_cast<int16_t>(node);
         ++count[c];
@@ -179,8 +182,8 @@ void MainWindow::addSlaveEntries(int seq)
             if (!kind || !parent)
                 continue;
             int number = i + 1 + 32 * w;
-            auto *it = new QTreeWidgetItem(parent, {family + kind->label + ui::str(int64_t(card)) + " ," +
-                                                    ui::str(int64_t(number))});
+            auto *it = new QTreeWidgetItem(
+                parent, {family + kind->label + ui::str(int64_t(card)) + " ," + ui::str(int64_t(number))});
             it->setIcon(0, treeImage(kind->image));
             if (kind->lists & ListAxis)
                 append(s.AxisNodes, s.AxisNodeCount, number);

@@ -81,8 +81,8 @@ std::string bench(const std::vector<std::string> &motion, const std::vector<std:
     };
     std::string dio;
     for (int i = 0; i < dioCards; ++i)
-        dio += std::string(i ? ", " : "") + "{\"instance\": " + std::to_string(i) + ", \"card_no\": " +
-               std::to_string(i) + "}";
+        dio += std::string(i ? ", " : "") + "{\"instance\": " + std::to_string(i) +
+               ", \"card_no\": " + std::to_string(i) + "}";
     return "{\"motion_cards\": [" + join(motion) + "], \"second_cards\": [" + join(second) + "], \"dio_cards\": [" +
            dio + "]}";
 }

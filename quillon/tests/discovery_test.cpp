@@ -74,10 +74,18 @@ void DiscoveryTest::callOrderOnOneCard()
     QStringList names;
     for (const QString &c : f.bench.calls())
         names << c.section('(', 0, 0);
-    QStringList expected = {"_RVK_01_open",         "_n750_open",          "_TALLIX_open_card",
-                            "_RVK_01_get_CardNo_seq", "_RVK_01_check_card_running", "_RVK_01_pci_initial",
-                            "_RVK_01_pci_initial",  "_RVK_01_initial_bus2", "_RVK_01_get_card_version",
-                            "_RVK_01_link_interrupt", "_RVK_01_get_card_version", "_RVK_01_dword_read",
+    QStringList expected = {"_RVK_01_open",
+                            "_n750_open",
+                            "_TALLIX_open_card",
+                            "_RVK_01_get_CardNo_seq",
+                            "_RVK_01_check_card_running",
+                            "_RVK_01_pci_initial",
+                            "_RVK_01_pci_initial",
+                            "_RVK_01_initial_bus2",
+                            "_RVK_01_get_card_version",
+                            "_RVK_01_link_interrupt",
+                            "_RVK_01_get_card_version",
+                            "_RVK_01_dword_read",
                             "_RVK_01_dword_read"};
     // The digital-I/O library may not be there; its open then counts no cards.
     names.removeAll("_TALLIX_get_card_no");
@@ -111,8 +119,8 @@ void DiscoveryTest::kFamilyReadsTheCardAddressTwice()
 
 void DiscoveryTest::secondCardAlreadyInitialisedStopsSilently()
 {
-    WindowFixture f(bench({}, {R"({"card_no": 0, "version": 300, "initial_status": 26})",
-                               R"({"card_no": 1, "version": 300})"}));
+    WindowFixture f(
+        bench({}, {R"({"card_no": 0, "version": 300, "initial_status": 26})", R"({"card_no": 1, "version": 300})"}));
     f.w->searchCard();
     QVERIFY(f.bench.callsOf("_n750_link_interrupt").isEmpty());
     QCOMPARE(f.bench.callsOf("_n750_initial_card").size(), 1);
@@ -122,8 +130,8 @@ void DiscoveryTest::secondCardAlreadyInitialisedStopsSilently()
 
 void DiscoveryTest::secondCardFailureIsReported()
 {
-    WindowFixture f(bench({}, {R"({"card_no": 2, "version": 300, "initial_status": 4})",
-                               R"({"card_no": 3, "version": 250})"}));
+    WindowFixture f(
+        bench({}, {R"({"card_no": 2, "version": 300, "initial_status": 4})", R"({"card_no": 3, "version": 250})"}));
     f.w->searchCard();
     QCOMPARE(shell::secondCardErrors().lines(),
              (QStringList{"Can't boot N750 Master Card !", "N750_initial_card(CardNo:2)  rt = 4"}));

@@ -56,20 +56,20 @@ void DispatchTest::captionsByKind_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("node");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("T2") << "K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1" << "frmServo" << 1
-                        << "SVQ-T2F Servo  PCI_Card No: 0  Slave No: 1";
-    QTest::newRow("V_R") << "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2" << "frm_V_R" << 2
-                         << "SVQ-V-R Servo  PCI_Card No: 0  Slave No: 2";
-    QTest::newRow("T3F") << "K01/K02/L01/L02/W02 Servo T3F Slave: 0 , 3" << "frmServo" << 3
-                         << "SVQ-T3F Servo  PCI_Card No: 0  Slave No: 3";
-    QTest::newRow("U2 has one text") << "K01/K02/L01/L02/W02 Servo U2 Slave: 0 , 4" << "frmServo" << 4
-                                     << "SVQ-U2F Servo  PCI_W01_Card No: 0  Slave No: 4";
-    QTest::newRow("NL-32S") << "K01/K02/L01/L02/W02 NL-32S DIO Slave: 0 , 5" << "frmDio" << 5
-                            << "PCI_Card No: 0  Slave No: 5  DIO";
-    QTest::newRow("HX1PY with socket") << "K01/K02/L01/L02/W02 HX1PY Slave: 0 , 6" << "frmServo" << 6
-                                       << "HX1PY PCI_Card No: 0  Slave No: 6  HXCSocket ID:5";
-    QTest::newRow("NL-4AI") << "K01/K02/L01/L02/W02 NL-4AI Slave: 0 , 7" << "frm4AI" << 7
-                            << "NL-4AI  PCI_Card No: 0  Slave No: 7";
+    QTest::newRow("T2") << "K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1"
+                        << "frmServo" << 1 << "SVQ-T2F Servo  PCI_Card No: 0  Slave No: 1";
+    QTest::newRow("V_R") << "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2"
+                         << "frm_V_R" << 2 << "SVQ-V-R Servo  PCI_Card No: 0  Slave No: 2";
+    QTest::newRow("T3F") << "K01/K02/L01/L02/W02 Servo T3F Slave: 0 , 3"
+                         << "frmServo" << 3 << "SVQ-T3F Servo  PCI_Card No: 0  Slave No: 3";
+    QTest::newRow("U2 has one text") << "K01/K02/L01/L02/W02 Servo U2 Slave: 0 , 4"
+                                     << "frmServo" << 4 << "SVQ-U2F Servo  PCI_W01_Card No: 0  Slave No: 4";
+    QTest::newRow("NL-32S") << "K01/K02/L01/L02/W02 NL-32S DIO Slave: 0 , 5"
+                            << "frmDio" << 5 << "PCI_Card No: 0  Slave No: 5  DIO";
+    QTest::newRow("HX1PY with socket") << "K01/K02/L01/L02/W02 HX1PY Slave: 0 , 6"
+                                       << "frmServo" << 6 << "HX1PY PCI_Card No: 0  Slave No: 6  HXCSocket ID:5";
+    QTest::newRow("NL-4AI") << "K01/K02/L01/L02/W02 NL-4AI Slave: 0 , 7"
+                            << "frm4AI" << 7 << "NL-4AI  PCI_Card No: 0  Slave No: 7";
 }
 
 void DispatchTest::captionsByKind()
@@ -143,8 +143,8 @@ void DispatchTest::twelfthPanelAllowedThirteenthRefused()
 
 void DispatchTest::cardChangeSavesAndLoadsConfigurations()
 {
-    WindowFixture f(bench({motionCard(0, 100, R"([{"node": 1, "kind": "T2"}])"),
-                           motionCard(2, 110, R"([{"node": 1, "kind": "T2"}])")}));
+    WindowFixture f(bench(
+        {motionCard(0, 100, R"([{"node": 1, "kind": "T2"}])"), motionCard(2, 110, R"([{"node": 1, "kind": "T2"}])")}));
     f.w->searchCard();
     f.w->scanSlave();
     shell::busConfig().PtpMaxSpeed[1] = 4321;
@@ -322,11 +322,11 @@ void DispatchTest::limitIsTestedOnTheNamedCounter_data()
     QTest::addColumn<int>("counted");
     QTest::addColumn<QString>("message");
     QTest::newRow("V_R by the servo count") << "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2" << int(shell::KindServo)
-                                           << int(shell::KindVR) << "Servo Node exceed";
+                                            << int(shell::KindVR) << "Servo Node exceed";
     QTest::newRow("NL-4AI by the servo count") << "K01/K02/L01/L02/W02 NL-4AI Slave: 0 , 7" << int(shell::KindServo)
                                                << int(shell::Kind4AI) << "Servo Node exceed";
-    QTest::newRow("NL-32S by the DIO count") << "K01/K02/L01/L02/W02 NL-32S DIO Slave: 0 , 5" << int(shell::KindDio)
-                                             << int(shell::KindDio) << "Node exceed";
+    QTest::newRow("NL-32S by the DIO count")
+        << "K01/K02/L01/L02/W02 NL-32S DIO Slave: 0 , 5" << int(shell::KindDio) << int(shell::KindDio) << "Node exceed";
 }
 
 void DispatchTest::limitIsTestedOnTheNamedCounter()

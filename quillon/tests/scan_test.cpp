@@ -47,9 +47,16 @@ class ScanTest : public QObject {
 void ScanTest::nodeListsFollowTheKinds()
 {
     WindowFixture f(bench({motionCard(2, 100,
-                                      slaves({{1, "T2"}, {2, "V_R"}, {3, "RVK_QOLT"}, {4, "NL-4PX-Mode1"},
-                                              {5, "NL-4PX-Mode2"}, {6, "HX1SR"}, {7, "HX1PZ"}, {8, "HX1PY"},
-                                              {9, "NL-32R"}, {10, "VW"}}))}));
+                                      slaves({{1, "T2"},
+                                              {2, "V_R"},
+                                              {3, "RVK_QOLT"},
+                                              {4, "NL-4PX-Mode1"},
+                                              {5, "NL-4PX-Mode2"},
+                                              {6, "HX1SR"},
+                                              {7, "HX1PZ"},
+                                              {8, "HX1PY"},
+                                              {9, "NL-32R"},
+                                              {10, "VW"}}))}));
     f.w->searchCard();
     f.w->scanSlave();
     const shell::AppState &s = app();
@@ -71,11 +78,11 @@ void ScanTest::treeEntriesOfEveryKind()
     QVERIFY(t.contains("PCI-RVK-K01 CardID 0"));
     QVERIFY(t.contains("PCI-RVK-W01 CardID 1"));
     QVERIFY(t.contains("N750 CardID 0"));
-    for (const char *e : {"K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1", "K01/K02/L01/L02/W02 Servo VW Slave: 0 , 3",
-                          "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 6", "K01/K02/L01/L02/W02 NL-4PX Mode1 Slave: 0 , 11",
-                          "K01/K02/L01/L02/W02 HX1PY Slave: 0 , 12", "W01 NL-32R DIO Slave: 1 , 1",
-                          "W01 NL-32Q Slave: 1 , 3", "W01 NL-4AI Slave: 1 , 7", "W01 HX1PW Slave: 1 , 11",
-                          "W01 Servo T2 Slave: 1 , 12"})
+    for (const char *e :
+         {"K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1", "K01/K02/L01/L02/W02 Servo VW Slave: 0 , 3",
+          "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 6", "K01/K02/L01/L02/W02 NL-4PX Mode1 Slave: 0 , 11",
+          "K01/K02/L01/L02/W02 HX1PY Slave: 0 , 12", "W01 NL-32R DIO Slave: 1 , 1", "W01 NL-32Q Slave: 1 , 3",
+          "W01 NL-4AI Slave: 1 , 7", "W01 HX1PW Slave: 1 , 11", "W01 Servo T2 Slave: 1 , 12"})
         QVERIFY2(t.contains(e), e);
     QCOMPARE(t.size(), 2 + 24 + 1 + (t.contains("J904 CardID 0") ? 1 : 0));
 }

@@ -51,9 +51,9 @@ void ShellLifecycleTest::startUpCreatesInstancesWithoutWidgets()
 
 void ShellLifecycleTest::resetUnloadsPanelsResetsCardsAndSaves()
 {
-    WindowFixture f(bench({motionCard(0, 100, R"([{"node": 1, "kind": "T2"}, {"node": 2, "kind": "V_R"}])"),
-                           motionCard(1, 100)},
-                          {R"({"card_no": 0, "version": 300})"}));
+    WindowFixture f(
+        bench({motionCard(0, 100, R"([{"node": 1, "kind": "T2"}, {"node": 2, "kind": "V_R"}])"), motionCard(1, 100)},
+              {R"({"card_no": 0, "version": 300})"}));
     f.w->searchCard();
     f.w->scanSlave();
     f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1");
@@ -119,7 +119,7 @@ void ShellLifecycleTest::errorListCodeTable()
     e.show();
     auto *combo = e.ctl<QComboBox>("cmbo_returncode");
     QCOMPARE(combo->itemText(0), QString("0"));
-    QCOMPARE(combo->findText("1"), -1);    // codes without a name are not offered
+    QCOMPARE(combo->findText("1"), -1); // codes without a name are not offered
     QCOMPARE(combo->findText("1000"), -1);
     combo->setCurrentIndex(combo->findText("904"));
     QCOMPARE(e.ctl<QLineEdit>("tx_Symbolname")->text(), QString("ERR_SerchErrorCode"));

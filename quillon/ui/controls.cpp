@@ -13,7 +13,10 @@
 
 namespace ui {
 
-QString arrayName(const QString &name, int index) { return name + '_' + QString::number(index); }
+QString arrayName(const QString &name, int index)
+{
+    return name + '_' + QString::number(index);
+}
 
 template <class W> static W *named(W *w, const QString &name)
 {
@@ -21,14 +24,38 @@ template <class W> static W *named(W *w, const QString &name)
     return w;
 }
 
-QPushButton *button(QWidget *p, const QString &n, const QString &c) { return named(new QPushButton(c, p), n); }
-QLabel *label(QWidget *p, const QString &n, const QString &c) { return named(new QLabel(c, p), n); }
-QLineEdit *textBox(QWidget *p, const QString &n, const QString &t) { return named(new QLineEdit(t, p), n); }
-QCheckBox *checkBox(QWidget *p, const QString &n, const QString &c) { return named(new QCheckBox(c, p), n); }
-QRadioButton *option(QWidget *p, const QString &n, const QString &c) { return named(new QRadioButton(c, p), n); }
-QComboBox *comboBox(QWidget *p, const QString &n) { return named(new QComboBox(p), n); }
-QListWidget *listBox(QWidget *p, const QString &n) { return named(new QListWidget(p), n); }
-QGroupBox *frame(QWidget *p, const QString &n, const QString &c) { return named(new QGroupBox(c, p), n); }
+QPushButton *button(QWidget *p, const QString &n, const QString &c)
+{
+    return named(new QPushButton(c, p), n);
+}
+QLabel *label(QWidget *p, const QString &n, const QString &c)
+{
+    return named(new QLabel(c, p), n);
+}
+QLineEdit *textBox(QWidget *p, const QString &n, const QString &t)
+{
+    return named(new QLineEdit(t, p), n);
+}
+QCheckBox *checkBox(QWidget *p, const QString &n, const QString &c)
+{
+    return named(new QCheckBox(c, p), n);
+}
+QRadioButton *option(QWidget *p, const QString &n, const QString &c)
+{
+    return named(new QRadioButton(c, p), n);
+}
+QComboBox *comboBox(QWidget *p, const QString &n)
+{
+    return named(new QComboBox(p), n);
+}
+QListWidget *listBox(QWidget *p, const QString &n)
+{
+    return named(new QListWidget(p), n);
+}
+QGroupBox *frame(QWidget *p, const QString &n, const QString &c)
+{
+    return named(new QGroupBox(c, p), n);
+}
 
 void onClick(Form *f, QPushButton *b, std::function<void()> fn)
 {

@@ -38,11 +38,23 @@ std::unique_ptr<Dialogs> &current()
 
 } // namespace
 
-Dialogs &dialogs() { return *current(); }
-void setDialogs(std::unique_ptr<Dialogs> d) { current() = d ? std::move(d) : std::make_unique<RealDialogs>(); }
+Dialogs &dialogs()
+{
+    return *current();
+}
+void setDialogs(std::unique_ptr<Dialogs> d)
+{
+    current() = d ? std::move(d) : std::make_unique<RealDialogs>();
+}
 
-void msg(const QString &text, const QString &title) { dialogs().message(text, title); }
-bool ask(const QString &text, const QString &title) { return dialogs().question(text, title); }
+void msg(const QString &text, const QString &title)
+{
+    dialogs().message(text, title);
+}
+bool ask(const QString &text, const QString &title)
+{
+    return dialogs().question(text, title);
+}
 
 QString qtFilter(const QString &filter)
 {

@@ -42,8 +42,8 @@ class RecordingDialogs : public Dialogs {
         QString title;
     };
     QList<Entry> entries;
-    QList<bool> answers;      // for questions; default true
-    QStringList files;        // for file dialogs; default ""
+    QList<bool> answers; // for questions; default true
+    QStringList files;   // for file dialogs; default ""
     std::function<void(const Entry &)> onEntry;
 
     void message(const QString &text, const QString &title) override;

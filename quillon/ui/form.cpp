@@ -59,7 +59,10 @@ Form::~Form()
     destroyWidgets();
 }
 
-void Form::setArea(QMdiArea *area) { gArea = area; }
+void Form::setArea(QMdiArea *area)
+{
+    gArea = area;
+}
 
 QList<Form *> Form::loadedForms(const QString &kind, int card)
 {
@@ -72,7 +75,10 @@ QList<Form *> Form::loadedForms(const QString &kind, int card)
 }
 
 // Shown by the program, whether or not the main window is on screen yet.
-bool Form::isVisible() const { return root_ && !(sub_ ? sub_->isHidden() : root_->isHidden()); }
+bool Form::isVisible() const
+{
+    return root_ && !(sub_ ? sub_->isHidden() : root_->isHidden());
+}
 
 void Form::build(QWidget *) {}
 

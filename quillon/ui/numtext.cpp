@@ -4,11 +4,20 @@
 
 namespace ui {
 
-QString str(int64_t v) { return v >= 0 ? QStringLiteral(" ") + QString::number(v) : QString::number(v); }
+QString str(int64_t v)
+{
+    return v >= 0 ? QStringLiteral(" ") + QString::number(v) : QString::number(v);
+}
 
-QString str(double v) { return v >= 0 ? QStringLiteral(" ") + plain(v) : plain(v); }
+QString str(double v)
+{
+    return v >= 0 ? QStringLiteral(" ") + plain(v) : plain(v);
+}
 
-QString plain(int64_t v) { return QString::number(v); }
+QString plain(int64_t v)
+{
+    return QString::number(v);
+}
 
 QString plain(double v)
 {
@@ -27,7 +36,10 @@ QString hex(int64_t v, int bits)
     return QString::number(static_cast<uint64_t>(v) & mask, 16).toUpper();
 }
 
-int64_t roundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t roundEven(double v)
+{
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 double val(const QString &s)
 {

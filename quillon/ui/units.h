@@ -7,13 +7,25 @@
 namespace ui {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
 
 // A colour written as a BGR value (0x00BBGGRR).
-inline QColor bgr(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+inline QColor bgr(uint32_t v)
+{
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
 
 // The lamps of the panels: pure red when on, dark red when off.
-inline QColor lampOn() { return QColor(255, 0, 0); }
-inline QColor lampOff() { return QColor(128, 0, 0); }
+inline QColor lampOn()
+{
+    return QColor(255, 0, 0);
+}
+inline QColor lampOff()
+{
+    return QColor(128, 0, 0);
+}
 
 } // namespace ui

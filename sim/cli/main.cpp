@@ -52,8 +52,7 @@ int sendControl(const std::string &dir, const std::vector<std::string> &args, bo
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         if (!quiet)
-            std::fprintf(stderr, "cardsim: no daemon is running in %s (start one with 'cardsim start')\n",
-                         dir.c_str());
+            std::fprintf(stderr, "cardsim: no daemon is running in %s (start one with 'cardsim start')\n", dir.c_str());
         if (fd >= 0)
             ::close(fd);
         return 2;

@@ -165,8 +165,7 @@ __attribute__((destructor)) void stopNotifier()
 bool isOpenRoutine(const cardapi_routine &r)
 {
     size_t n = std::strlen(r.name);
-    return n > 5 && std::strcmp(r.name + n - 5, "_open") == 0 && r.nparams == 1 &&
-           r.params[0].dir == CARDAPI_OUT;
+    return n > 5 && std::strcmp(r.name + n - 5, "_open") == 0 && r.nparams == 1 && r.params[0].dir == CARDAPI_OUT;
 }
 
 int16_t noBench(const cardapi_routine &r, void *const *args)

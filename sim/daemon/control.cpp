@@ -122,10 +122,10 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
         } catch (const std::exception &e) {
             return fail(std::string("bench not loaded: ") + e.what());
         }
-        realOrigin_ = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count() -
-                      bench_.nowUs();
+        realOrigin_ =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count() -
+            bench_.nowUs();
         dio_.reload(bench_.dioCards);
         return out = "bench loaded\n", 0;
     }

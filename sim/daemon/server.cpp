@@ -23,8 +23,7 @@ constexpr int kRequestSpinUs = 100;
 
 int64_t steadyUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -101,7 +100,10 @@ bool benchRunning(const std::string &dir)
 
 Server::Server(std::string dir) : dir_(std::move(dir)) {}
 
-Server::~Server() { stop(); }
+Server::~Server()
+{
+    stop();
+}
 
 bool Server::start(std::string &why)
 {
@@ -109,7 +111,7 @@ bool Server::start(std::string &why)
         why = "cannot create " + dir_ + ": " + std::strerror(errno);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
         why = dir_ + " is not a directory of this user";
         return false;
@@ -393,9 +395,15 @@ void Server::waitEvents(int pid, const std::string &file, std::vector<uint8_t> &
     }
 }
 
-void Server::advanced() { dio_.advanceTo(bench_.nowUs()); }
+void Server::advanced()
+{
+    dio_.advanceTo(bench_.nowUs());
+}
 
-void Server::notifyEvents() { eventsCv_.notify_all(); }
+void Server::notifyEvents()
+{
+    eventsCv_.notify_all();
+}
 
 void Server::clockLoop()
 {

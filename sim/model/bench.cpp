@@ -15,17 +15,28 @@ namespace sim {
 const std::vector<SlaveKind> &slaveKinds()
 {
     static const std::vector<SlaveKind> k = {
-        {"T2", 0x04020192, 0x6000, 1},         {"V", 0x06020192, 0x6030, 1},
-        {"VW", 0x16020192, 0x6030, 1},         {"T2R", 0x08020192, 0x6040, 1},
-        {"X", 0x09020192, 0x6050, 1},          {"V_R", 0x06520192, 0x6030, 1},
-        {"RVK_QOLT", 0x00400191, 0x6000, 1},   {"T3F", 0x07020192, 0x6000, 1},
-        {"U2", 0x05020192, 0x6070, 1},         {"NL-32R", 0x04110191, 0x1000, 0},
-        {"NL-32S", 0x04120191, 0x1000, 0},     {"NL-32Q", 0x04130191, 0x1000, 0},
-        {"NL-64R", 0x08110191, 0x1000, 0},     {"NL-64S", 0x08120191, 0x1000, 0},
-        {"NL-4AI", 0x08140191, 0x1000, 0},     {"NL-4AO", 0x08180191, 0x1000, 0},
-        {"NL-64Q", 0x08330191, 0x1000, 0},     {"NL-4PX-Mode2", 0x14100191, 0x1000, 4},
-        {"NL-4PX-Mode1", 0x1C100191, 0x1000, 4}, {"HX1SR", 0x08230191, 0x2000, 0},
-        {"HX1PY", 0x11200191, 0x2000, 1},      {"HX1PZ", 0x21200191, 0x2000, 1},
+        {"T2", 0x04020192, 0x6000, 1},
+        {"V", 0x06020192, 0x6030, 1},
+        {"VW", 0x16020192, 0x6030, 1},
+        {"T2R", 0x08020192, 0x6040, 1},
+        {"X", 0x09020192, 0x6050, 1},
+        {"V_R", 0x06520192, 0x6030, 1},
+        {"RVK_QOLT", 0x00400191, 0x6000, 1},
+        {"T3F", 0x07020192, 0x6000, 1},
+        {"U2", 0x05020192, 0x6070, 1},
+        {"NL-32R", 0x04110191, 0x1000, 0},
+        {"NL-32S", 0x04120191, 0x1000, 0},
+        {"NL-32Q", 0x04130191, 0x1000, 0},
+        {"NL-64R", 0x08110191, 0x1000, 0},
+        {"NL-64S", 0x08120191, 0x1000, 0},
+        {"NL-4AI", 0x08140191, 0x1000, 0},
+        {"NL-4AO", 0x08180191, 0x1000, 0},
+        {"NL-64Q", 0x08330191, 0x1000, 0},
+        {"NL-4PX-Mode2", 0x14100191, 0x1000, 4},
+        {"NL-4PX-Mode1", 0x1C100191, 0x1000, 4},
+        {"HX1SR", 0x08230191, 0x2000, 0},
+        {"HX1PY", 0x11200191, 0x2000, 1},
+        {"HX1PZ", 0x21200191, 0x2000, 1},
         {"HX1PW", 0x11210191, 0x2000, 1},
     };
     return k;
@@ -62,12 +73,21 @@ static const char *kDefaultBench = R"({
   "dio_cards": [ {"instance": 0, "card_no": 0} ]
 })";
 
-const char *Bench::defaultBenchText() { return kDefaultBench; }
+const char *Bench::defaultBenchText()
+{
+    return kDefaultBench;
+}
 
-Bench::Bench() { loadDefault(); }
+Bench::Bench()
+{
+    loadDefault();
+}
 Bench::~Bench() = default;
 
-void Bench::loadDefault() { load(json::parse(kDefaultBench)); }
+void Bench::loadDefault()
+{
+    load(json::parse(kDefaultBench));
+}
 
 // Numbers may be written as JSON numbers or as "0x..." strings.
 static int64_t num(const json &j, const char *key, int64_t def, const std::string &where)
@@ -112,9 +132,10 @@ static void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault)
 
 static Slave readSlave(const json &j, const std::string &where)
 {
-    checkKeys(j, {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
-                  "module_version"},
-              where);
+    checkKeys(
+        j,
+        {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present", "module_version"},
+        where);
     Slave s;
     if (j.contains("kind")) {
         const SlaveKind *k = findSlaveKind(j["kind"].get<std::string>());
@@ -149,8 +170,9 @@ void Bench::load(const json &j)
     int idx = 0;
     for (const json &c : j.value("motion_cards", json::array())) {
         std::string where = "motion_cards[" + std::to_string(idx++) + "]";
-        checkKeys(c, {"card_no", "version", "slaves", "task_time_us", "boot_fails", "bus_init_error", "ring_error",
-                      "version_error", "dio_in", "extra_node_bits"},
+        checkKeys(c,
+                  {"card_no", "version", "slaves", "task_time_us", "boot_fails", "bus_init_error", "ring_error",
+                   "version_error", "dio_in", "extra_node_bits"},
                   where);
         MotionCard m;
         m.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
@@ -248,8 +270,8 @@ json Bench::describe() const
     json j;
     json m = json::array();
     for (const MotionCard &c : cards) {
-        json jc = {{"card_no", c.cardNo}, {"version", c.version}, {"running", c.running},
-                   {"ring_started", c.ringStarted}, {"dio_out", c.dioOut}, {"dio_in", c.dioIn}};
+        json jc = {{"card_no", c.cardNo},           {"version", c.version}, {"running", c.running},
+                   {"ring_started", c.ringStarted}, {"dio_out", c.dioOut},  {"dio_in", c.dioIn}};
         json sl = json::array();
         for (size_t i = 0; i < c.slaves.size(); ++i) {
             const Slave &s = c.slaves[i];

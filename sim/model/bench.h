@@ -39,15 +39,15 @@ enum class ClockMode { Real, Manual, Stepped };
 
 // One axis (slot) of a slave: a trapezoid profile in pulses.
 struct Axis {
-    double pos = 0;    // feedback position
-    double cmd = 0;    // command position
-    double vel = 0;    // current speed, pulses/s (signed)
-    double target = 0; // end of the current move
+    double pos = 0;                                  // feedback position
+    double cmd = 0;                                  // command position
+    double vel = 0;                                  // current speed, pulses/s (signed)
+    double target = 0;                               // end of the current move
     double maxVel = 0, strVel = 0, acc = 0, dec = 0; // magnitudes
     bool moving = false;
     bool svon = false;
     int16_t pelPolarity = 0, melPolarity = 0;
-    int32_t statusBits = 0; // limit bits etc. as the slave reports them
+    int32_t statusBits = 0;                  // limit bits etc. as the slave reports them
     std::deque<std::array<double, 5>> queue; // queued moves: dist, strVel, maxVel, tacc, tdec
 };
 
@@ -56,7 +56,7 @@ struct Slave {
     uint32_t deviceType = 0;
     uint32_t identity = 0;
     int16_t version = 1;
-    std::string kind; // name of the identity row, for people reading bench files
+    std::string kind;                              // name of the identity row, for people reading bench files
     std::map<int, std::array<int16_t, 4>> objects; // object index -> four data words
     std::array<Axis, 4> axes;
     int32_t intStatus = 0;
@@ -69,18 +69,18 @@ struct Slave {
 struct MotionCard {
     int16_t cardNo = 0;
     int16_t version = 96;
-    bool running = false;     // its processor has been booted
-    bool busReady = false;    // initial_bus2 done
+    bool running = false;  // its processor has been booted
+    bool busReady = false; // initial_bus2 done
     bool ringStarted = false;
     // faults
     bool bootFails = false;
-    int16_t busInitError = 0;  // per-card code behind 904
-    int16_t ringError = 0;     // status of start_ring
-    int16_t versionError = 0;  // status of get_card_version
+    int16_t busInitError = 0; // per-card code behind 904
+    int16_t ringError = 0;    // status of start_ring
+    int16_t versionError = 0; // status of get_card_version
     int16_t deviceTableError = 0;
     uint32_t cycleIrqNodes = 0; // nodes (bit node-1) that raise an interrupt every bus cycle
     uint32_t extraNodeBits = 0; // node-table bits of no slave (a ring reporting node 13 and above)
-    int16_t cardtypeError = 0; // pending per-card code, cleared by clear_cardtype_errorcode
+    int16_t cardtypeError = 0;  // pending per-card code, cleared by clear_cardtype_errorcode
     std::array<Slave, 12> slaves;
     uint16_t deviceTable = 0;
     // status values

@@ -181,8 +181,8 @@ int16_t msbrLine(Bench &b, wire::Call &c, const Caller &)
                 end += q[0];
             dist -= end;
         }
-        if (int16_t st = queueMove(a, dist, static_cast<double>(c.in(12)), static_cast<double>(c.in(13)), c.f64(15),
-                                   c.f64(16)))
+        if (int16_t st =
+                queueMove(a, dist, static_cast<double>(c.in(12)), static_cast<double>(c.in(13)), c.f64(15), c.f64(16)))
             return st;
     }
     return kOk;

@@ -156,7 +156,8 @@ int16_t getMessage(Bench &b, wire::Call &c, const Caller &)
     if (auto it = s->objects.find(index); it != s->objects.end())
         w = it->second;
     c.out(5, kReadAnswer);
-    c.out(6, static_cast<int32_t>(static_cast<uint16_t>(w[0]) | (static_cast<uint32_t>(static_cast<uint16_t>(w[1])) << 16)));
+    c.out(6, static_cast<int32_t>(static_cast<uint16_t>(w[0]) |
+                                  (static_cast<uint32_t>(static_cast<uint16_t>(w[1])) << 16)));
     c.out(7, 4);
     for (int i = 0; i < 4; ++i)
         c.out(8 + i, w[static_cast<size_t>(i)]);

@@ -96,8 +96,14 @@ int16_t axisValue(Bench &b, wire::Call &c, bool count)
     return kOk;
 }
 
-int16_t intStatus(Bench &b, wire::Call &c, const Caller &) { return axisValue(b, c, false); }
-int16_t intCount(Bench &b, wire::Call &c, const Caller &) { return axisValue(b, c, true); }
+int16_t intStatus(Bench &b, wire::Call &c, const Caller &)
+{
+    return axisValue(b, c, false);
+}
+int16_t intCount(Bench &b, wire::Call &c, const Caller &)
+{
+    return axisValue(b, c, true);
+}
 
 } // namespace
 
