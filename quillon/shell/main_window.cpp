@@ -381,33 +381,29 @@ void MainWindow::buildLeftPane()
     auto *split = new QSplitter(Qt::Vertical, pane);
     split->setObjectName("picHBar");
 
-    auto *top = new QWidget(split);
-    top->setObjectName("picTop");
-    auto *tl = new QVBoxLayout(top);
-    tl->setContentsMargins(0, 0, 0, 0);
-    auto *th = new QHBoxLayout;
-    th->addWidget(ui::label(top, "lblTasks", "Slave Hardware"), 1);
-    auto *xTop = ui::label(top, "lblXTop", "x");
-    th->addWidget(xTop);
-    tl->addLayout(th);
-    tvRes_ = new QTreeWidget(top);
+    // Each part: a title with its close label above the part's own list.
+    auto part = [split](const char *name, const char *title, const char *titleText, const char *close,
+                        QWidget *content) {
+        auto *w = new QWidget(split);
+        w->setObjectName(name);
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *h = new QHBoxLayout;
+        h->addWidget(ui::label(w, title, titleText), 1);
+        auto *x = ui::label(w, close, "x");
+        h->addWidget(x);
+        l->addLayout(h);
+        content->setParent(w);
+        content->setAccessibleName(content->objectName());
+        l->addWidget(content);
+        return std::make_pair(w, x);
+    };
+    tvRes_ = new QTreeWidget;
     tvRes_->setObjectName("tvRes");
-    tvRes_->setAccessibleName("tvRes");
     tvRes_->setHeaderHidden(true);
-    tl->addWidget(tvRes_);
-
-    auto *bot = new QWidget(split);
-    bot->setObjectName("picBot");
-    auto *bl = new QVBoxLayout(bot);
-    bl->setContentsMargins(0, 0, 0, 0);
-    auto *bh = new QHBoxLayout;
-    bh->addWidget(ui::label(bot, "lblRes", "Communication Status"), 1);
-    auto *xBot = ui::label(bot, "lblXBot", "x");
-    bh->addWidget(xBot);
-    bl->addLayout(bh);
-    lstTasks_ = ui::listBox(bot, "lstTasks");
-    lstTasks_->setAccessibleName("lstTasks");
-    bl->addWidget(lstTasks_);
+    auto [top, xTop] = part("picTop", "lblTasks", "Slave Hardware", "lblXTop", tvRes_);
+    lstTasks_ = ui::listBox(nullptr, "lstTasks");
+    auto [bot, xBot] = part("picBot", "lblRes", "Communication Status", "lblXBot", lstTasks_);
     split->addWidget(top);
     split->addWidget(bot);
     split->setStretchFactor(0, 3);
