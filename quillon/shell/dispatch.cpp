@@ -194,32 +194,29 @@ void MainWindow::nodeClick(QTreeWidgetItem *item)
         s.SelectedKind.motion = kTrue;
         int number = word(text, 2);
         bool motionCard = false;
-        if (has(text, "N750 CardID")) {
+        // A second card or a digital-I/O card: it becomes the selected kind
+        // and its display panel opens.
+        auto selectOtherCard = [&](bool second, std::vector<FormPtr> &table, const QString &caption) {
             s.W01Mode = kFalse;
+            s.SelectedKind.second = second ? kTrue : kFalse;
+            s.SelectedKind.dio = second ? kFalse : kTrue;
+            s.SelectedKind.motion = kFalse;
+            if (number >= 0 && number < static_cast<int>(table.size())) {
+                ui::Form *f = table[static_cast<size_t>(number)].get();
+                f->show();
+                f->setCaption(caption + ui::str(int64_t(number)));
+            }
+        };
+        if (has(text, "N750 CardID")) {
             if (number != s.CurrentN750CardNo) {
                 saveSecondCardAutoFile();
                 loadSecondCardAutoFile();
             }
-            s.SelectedKind.second = kTrue;
-            s.SelectedKind.dio = kFalse;
             s.CurrentN750CardNo = static_cast<int16_t>(number);
-            if (number >= 0 && number < kSecondCards) {
-                ui::Form *f = panels_.n750Main[static_cast<size_t>(number)].get();
-                f->show();
-                f->setCaption("PCI- N750 Card No:" + ui::str(int64_t(number)));
-            }
-            s.SelectedKind.motion = kFalse;
+            selectOtherCard(true, panels_.n750Main, "PCI- N750 Card No:");
         } else if (has(text, "J904 CardID")) {
-            s.W01Mode = kFalse;
-            s.SelectedKind.dio = kTrue;
-            s.SelectedKind.second = kFalse;
             s.CurrentJ904CardNo = static_cast<int16_t>(number);
-            if (number >= 0 && number < kDioCards) {
-                ui::Form *f = panels_.tallix[static_cast<size_t>(number)].get();
-                f->show();
-                f->setCaption("J904 Card No:" + ui::str(int64_t(number)));
-            }
-            s.SelectedKind.motion = kFalse;
+            selectOtherCard(false, panels_.tallix, "J904 Card No:");
         } else if (isCardText(text)) {
             motionCard = true;
             selectMotionCard(number, has(text, "PCI-RVK-W01 CardID"));

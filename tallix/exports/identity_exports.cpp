@@ -42,24 +42,21 @@ uint32_t CopyText(const std::string &text, char *buffer, uint32_t size)
 
 extern "C" {
 
+// Takes a device index, not a card number: no CardIndexMap.
 uint16_t _TALLIX_get_card_no(uint8_t device_index, uint16_t *card_no)
 {
-    if (device_index >= kMaxCards)
-        return kBadCardNumber;
-    Library &lib = library();
-    if (lib.refused)
-        return kNoDevice;
-    platform::LockGuard g(lib.lock);
-    CDeviceObject *d = DeviceAt(device_index);
-    if (!d)
-        return kNoDevice;
-    if (!card_no)
-        return kOutOfRange;
-    uint32_t v = 0;
-    if (uint16_t rc = ReadRegister(*d, reg::kIdentity, v))
-        return rc;
-    *card_no = static_cast<uint16_t>(v >> 28);
-    return kOk;
+    return WithLibrary(device_index, [&](Library &) -> uint16_t {
+        CDeviceObject *d = DeviceAt(device_index);
+        if (!d)
+            return kNoDevice;
+        if (!card_no)
+            return kOutOfRange;
+        uint32_t v = 0;
+        if (uint16_t rc = ReadRegister(*d, reg::kIdentity, v))
+            return rc;
+        *card_no = static_cast<uint16_t>(v >> 28);
+        return kOk;
+    });
 }
 
 uint16_t _TALLIX_get_hardware_id(uint8_t card_no, uint16_t *hardware_id)

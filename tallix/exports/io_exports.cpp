@@ -8,29 +8,21 @@ extern "C" {
 
 uint16_t _TALLIX_set_output_error_handle(uint8_t card_no, uint16_t flag)
 {
-    if (card_no >= kMaxCards)
-        return kBadCardNumber;
-    Library &lib = library();
-    if (lib.refused)
-        return kNoDevice;
-    platform::LockGuard g(lib.lock);
-    if (flag == 0 || flag == 1)
-        lib.OutputErrorHandle[card_no] = flag;
-    return kOk;
+    return WithLibrary(card_no, [&](Library &lib) -> uint16_t {
+        if (flag == 0 || flag == 1)
+            lib.OutputErrorHandle[card_no] = flag;
+        return kOk;
+    });
 }
 
 uint16_t _TALLIX_get_output_error_handle(uint8_t card_no, uint16_t *flag)
 {
-    if (card_no >= kMaxCards)
-        return kBadCardNumber;
-    Library &lib = library();
-    if (lib.refused)
-        return kNoDevice;
-    if (!flag)
-        return kOutOfRange;
-    platform::LockGuard g(lib.lock);
-    *flag = lib.OutputErrorHandle[card_no];
-    return kOk;
+    return WithLibrary(card_no, [&](Library &lib) -> uint16_t {
+        if (!flag)
+            return kOutOfRange;
+        *flag = lib.OutputErrorHandle[card_no];
+        return kOk;
+    });
 }
 
 uint16_t _TALLIX_set_output(uint8_t card_no, uint16_t, uint8_t)

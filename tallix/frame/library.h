@@ -64,20 +64,26 @@ CDeviceObject *DeviceAt(uint8_t index);
 uint16_t ReadRegister(const CDeviceObject &d, uint32_t offset, uint32_t &value);
 uint16_t WriteRegister(const CDeviceObject &d, uint32_t offset, uint32_t value);
 
-// The steps every card operation shares: card number check before the lock,
-// the lock, the device of the card number, the family operation.
-template <class F> uint16_t WithCard(unsigned cardNo, F operation)
+// The steps every export with a card number or device index shares: the
+// range check before the lock, a refused process, the lock, the operation.
+template <class F> uint16_t WithLibrary(unsigned index, F operation)
 {
-    if (cardNo >= kMaxCards)
+    if (index >= kMaxCards)
         return kBadCardNumber;
     Library &lib = library();
     if (lib.refused)
         return kNoDevice;
     platform::LockGuard g(lib.lock);
-    CDeviceObject *d = DeviceAt(lib.CardIndexMap[cardNo]);
-    if (!d)
-        return kNoDevice;
-    return operation(*d);
+    return operation(lib);
+}
+
+// A card operation: the shared steps, then the device of the card number.
+template <class F> uint16_t WithCard(unsigned cardNo, F operation)
+{
+    return WithLibrary(cardNo, [&](Library &lib) -> uint16_t {
+        CDeviceObject *d = DeviceAt(lib.CardIndexMap[cardNo]);
+        return d ? operation(*d) : uint16_t(kNoDevice);
+    });
 }
 
 // Lifecycle, under the lock.
