@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 
 #include "binding.h"
-#include "main_window.h"
+#include "shell/main_window.h"
 #include "server.h"
 #include "ui/dialogs.h"
 

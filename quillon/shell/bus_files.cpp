@@ -1,6 +1,7 @@
 #include "bus_files.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "main_window.h"
@@ -9,27 +10,6 @@
 namespace shell {
 
 namespace cfg = quillon::config;
-
-cfg::BusConfig &busConfig()
-{
-    static cfg::BusConfig c; // about 95 KB: never on the stack
-    return c;
-}
-
-QString autoBusFileName(int card)
-{
-    return QString::fromStdString(cfg::BusAutoSavePath(card));
-}
-
-void loadBusDefaults()
-{
-    cfg::LoadBusDefaults(busConfig());
-    AppState &s = app();
-    s.CurrentNodeId = 0;
-    s.PanelIoSetup[0] = s.PanelIoSetup[1] = 0; // input and output points
-    // Fields of the multi-axis panel; field 12 is the stored one.
-    s.MultiAxisTestParams = {3, 2, 25000, 25000, 50000, 50000, 180.0, 0, 500000, 0, 0.1, 0.1, 0, 3, 0};
-}
 
 void saveSecondCardAutoFile() {}
 void loadSecondCardAutoFile() {}
@@ -42,6 +22,7 @@ static void rememberPath(const QString &path)
 
 bool MainWindow::SaveBusConfigAs(const QString &path)
 {
+    app().BusConfigCard = app().CurrentCardNo; // the user keeps these tables
     rememberPath(path);
     cfg::FileResult r = cfg::WriteBusConfig(busConfig(), path.toStdString());
     if (!r) {
@@ -53,6 +34,7 @@ bool MainWindow::SaveBusConfigAs(const QString &path)
 
 bool MainWindow::LoadBusConfigFrom(const QString &path)
 {
+    app().BusConfigCard = app().CurrentCardNo;
     rememberPath(path);
     cfg::FileResult r = cfg::ReadBusConfig(busConfig(), path.toStdString());
     if (!r) {
@@ -62,6 +44,28 @@ bool MainWindow::LoadBusConfigFrom(const QString &path)
     }
     app().MultiAxisTestParams[12] = busConfig().MultiAxisTestParam12;
     return true;
+}
+
+void MainWindow::saveAutoBusConfig()
+{
+    const AppState &s = app();
+    // Tables that were never loaded for this card would replace its file with zeros.
+    if (s.BusConfigCard == s.CurrentCardNo)
+        SaveBusConfigAs(autoBusFileName(s.CurrentCardNo));
+}
+
+void MainWindow::loadAutoBusConfig(int card)
+{
+    const QString path = autoBusFileName(card);
+    if (!QFileInfo::exists(path)) {
+        // A card without a file of its own starts from the defaults; the
+        // file appears when they are saved.
+        rememberPath(path);
+        loadBusDefaults();
+    } else {
+        LoadBusConfigFrom(path);
+    }
+    app().BusConfigCard = static_cast<int16_t>(card);
 }
 
 void MainWindow::initMenuChecks()

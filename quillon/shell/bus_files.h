@@ -5,19 +5,13 @@
 
 #include <QString>
 
-#include "config/bus_config.h"
+#include "state/bus_tables.h"
 
 namespace shell {
 
-// The bus configuration tables of the whole program.
-quillon::config::BusConfig &busConfig();
-
-// The defaults of "Load Default": the tables, the stored multi-axis test
-// parameter 12, and the program-wide values that go with them.
-void loadBusDefaults();
-
-// "auto_save" + card number + ".cfg" in the working directory.
-QString autoBusFileName(int card);
+using state::autoBusFileName;
+using state::busConfig;
+using state::loadBusDefaults;
 
 // The automatic second-card file "auto_save_N750.cfg"; the second-card
 // tables arrive with their own windows, until then nothing is written.

@@ -4,7 +4,7 @@
 #include <QAction>
 
 #include "bus_files.h"
-#include "card_family.h"
+#include "state/card_family.h"
 #include "cardlib_calls.h"
 #include "error_list_form.h"
 #include "main_window.h"
@@ -75,7 +75,7 @@ void MainWindow::searchCard()
 {
     AppState &s = app();
     if (s.SearchedOnce) {
-        SaveBusConfigAs(autoBusFileName(s.CurrentCardNo));
+        saveAutoBusConfig();
         saveSecondCardAutoFile();
     }
     s.SearchedOnce = kTrue;
@@ -197,7 +197,7 @@ void MainWindow::initMotionCards()
     int16_t version = 0;
     if (cardlib::_RVK_01_get_card_version(s.CurrentCardNo, &version) == 0)
         s.W01Mode = w01Mode(version) ? kTrue : kFalse;
-    LoadBusConfigFrom(autoBusFileName(s.CurrentCardNo));
+    loadAutoBusConfig(s.CurrentCardNo);
     tools_[2]->setEnabled(true);
     const auto &v = s.VariantCounts;
     if (v[K01] + v[K02] + v[L01] + v[L02] + v[W02] > 0) {

@@ -4,9 +4,9 @@
 #include <QTreeWidget>
 
 #include "bus_files.h"
-#include "card_family.h"
 #include "cardlib_calls.h"
 #include "main_window.h"
+#include "state/card_family.h"
 #include "ui/dialogs.h"
 #include "ui/form_timer.h"
 #include "ui/numtext.h"
@@ -45,8 +45,8 @@ bool isKind(const QString &t, const QString &kind)
 }
 
 struct Route {
-    const char *kind; // text after the family text
-    NodeTableOf Panels::*table;
+    const char *kind;    // text after the family text
+    const char *panel;   // the window kind it opens; nullptr: none
     PanelKind limit;     // the counter whose 12 refuses the click
     PanelKind counter;   // the counter the opened panel counts in
     bool servoMessage;   // "Servo Node exceed", else "Node exceed"
@@ -59,7 +59,7 @@ struct Route {
 const int kKeep = -1;
 const Route kRoutes[] = {
     {"NL-4PX Mode2",
-     &Panels::servo,
+     "frmServo",
      KindServo,
      KindServo,
      true,
@@ -68,7 +68,7 @@ const Route kRoutes[] = {
      "NL-4PX Mode2  PCI_W01_Card No:",
      3},
     {"NL-4PX Mode1",
-     &Panels::px4,
+     "frm4PX",
      KindServo,
      Kind4PX,
      true,
@@ -76,12 +76,12 @@ const Route kRoutes[] = {
      "NL-4PX Mode1  PCI_Card No:",
      "NL-4PX Mode1  PCI_W01_Card No:",
      3},
-    {"NL-32S", &Panels::dio, KindDio, KindDio, false, {0, 32, 0, 32}, "PCI_Card No:", "PCI_W01_Card No:", 3},
-    {"NL-32R", &Panels::dio, KindDio, KindDio, false, {32, 0, 32, 0}, "PCI_Card No:", "PCI_W01_Card No:", 3},
-    {"NL-64S", &Panels::dio, KindDio, KindDio, false, {0, 64, 0, 64}, "PCI_Card No:", "PCI_W01_Card No:", 3},
-    {"NL-64R", &Panels::dio, KindDio, KindDio, false, {64, 0, 64, 0}, "PCI_Card No:", "PCI_W01_Card No:", 3},
+    {"NL-32S", "frmDio", KindDio, KindDio, false, {0, 32, 0, 32}, "PCI_Card No:", "PCI_W01_Card No:", 3},
+    {"NL-32R", "frmDio", KindDio, KindDio, false, {32, 0, 32, 0}, "PCI_Card No:", "PCI_W01_Card No:", 3},
+    {"NL-64S", "frmDio", KindDio, KindDio, false, {0, 64, 0, 64}, "PCI_Card No:", "PCI_W01_Card No:", 3},
+    {"NL-64R", "frmDio", KindDio, KindDio, false, {64, 0, 64, 0}, "PCI_Card No:", "PCI_W01_Card No:", 3},
     {"NL-64Q",
-     &Panels::q64,
+     "frm64Q",
      KindServo,
      Kind64Q,
      true,
@@ -90,7 +90,7 @@ const Route kRoutes[] = {
      "NL-64Q PCI_W01_Card No:",
      2},
     {"NL-4AI",
-     &Panels::ai4,
+     "frm4AI",
      KindServo,
      Kind4AI,
      true,
@@ -99,7 +99,7 @@ const Route kRoutes[] = {
      "NL-4AI  PCI_W01_Card No:",
      2},
     {"NL-4AO",
-     &Panels::ao4,
+     "frm4AO",
      KindServo,
      Kind4AO,
      true,
@@ -108,7 +108,7 @@ const Route kRoutes[] = {
      "NL-4AO Mode1  PCI_W01_Card No:",
      2},
     {"NL-32Q",
-     &Panels::q32,
+     "frm32Q",
      KindServo,
      Kind32Q,
      true,
@@ -117,7 +117,7 @@ const Route kRoutes[] = {
      "NL-32Q PCI_W01_Card No:",
      2},
     {"HX1SR",
-     &Panels::hxio,
+     "frmHXIO",
      KindDio,
      KindHX1SR,
      false,
@@ -126,7 +126,7 @@ const Route kRoutes[] = {
      "HX1SR PCI_W01_Card No:",
      2},
     {"HX1PY",
-     &Panels::servo,
+     "frmServo",
      KindServo,
      KindServo,
      false,
@@ -135,7 +135,7 @@ const Route kRoutes[] = {
      "HX1PY PCI_W01_Card No:",
      2},
     {"HX1PW",
-     &Panels::servo,
+     "frmServo",
      KindServo,
      KindServo,
      false,
@@ -196,13 +196,12 @@ void MainWindow::nodeClick(QTreeWidgetItem *item)
         bool motionCard = false;
         // A second card or a digital-I/O card: it becomes the selected kind
         // and its display panel opens.
-        auto selectOtherCard = [&](bool second, std::vector<FormPtr> &table, const QString &caption) {
+        auto selectOtherCard = [&](bool second, const char *kind, const QString &caption) {
             s.W01Mode = kFalse;
             s.SelectedKind.second = second ? kTrue : kFalse;
             s.SelectedKind.dio = second ? kFalse : kTrue;
             s.SelectedKind.motion = kFalse;
-            if (number >= 0 && number < static_cast<int>(table.size())) {
-                ui::Form *f = table[static_cast<size_t>(number)].get();
+            if (ui::Form *f = panels_.form(kind, number)) {
                 f->show();
                 f->setCaption(caption + ui::str(int64_t(number)));
             }
@@ -213,10 +212,10 @@ void MainWindow::nodeClick(QTreeWidgetItem *item)
                 loadSecondCardAutoFile();
             }
             s.CurrentN750CardNo = static_cast<int16_t>(number);
-            selectOtherCard(true, panels_.n750Main, "PCI- N750 Card No:");
+            selectOtherCard(true, "frm_N750_Maindisplay", "PCI- N750 Card No:");
         } else if (has(text, "J904 CardID")) {
             s.CurrentJ904CardNo = static_cast<int16_t>(number);
-            selectOtherCard(false, panels_.tallix, "J904 Card No:");
+            selectOtherCard(false, "frm_TALLIX", "J904 Card No:");
         } else if (isCardText(text)) {
             motionCard = true;
             selectMotionCard(number, has(text, "PCI-RVK-W01 CardID"));
@@ -252,8 +251,8 @@ void MainWindow::selectMotionCard(int card, bool w01)
     AppState &s = app();
     s.W01Mode = w01 ? kTrue : kFalse;
     if (card != s.CurrentCardNo) {
-        SaveBusConfigAs(autoBusFileName(s.CurrentCardNo));
-        LoadBusConfigFrom(autoBusFileName(card));
+        saveAutoBusConfig();
+        loadAutoBusConfig(card);
     }
     s.CurrentCardNo = static_cast<int16_t>(card);
     int16_t version = 0;
@@ -270,7 +269,7 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
     bool servoEntry = isKind(t, "Servo");
     // Every servo entry, V_R and QOLT included, serves the driver tools.
     tools_[4]->setEnabled(servoEntry);
-    auto open = [&](NodeTableOf *table, PanelKind limit, PanelKind counter, bool servoMessage, const int io[4],
+    auto open = [&](const char *kind, PanelKind limit, PanelKind counter, bool servoMessage, const int io[4],
                     int cardWord, int nodeWord, const std::function<QString(int, int)> &caption, bool socket) {
         int card = word(t, cardWord), node = word(t, nodeWord);
         s.CurrentCardNo = static_cast<int16_t>(card);
@@ -290,9 +289,9 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
         if (openFlag)
             return;
         // No panel exists for an HX1PZ node: nothing opens, nothing is counted.
-        if (!table)
+        if (!kind)
             return;
-        NodePanel *p = panels_.at(*table, card, node - 1);
+        NodePanel *p = panels_.node(kind, card, node - 1);
         QString cap = caption(card, node);
         p->show();
         if (!cap.isEmpty())
@@ -314,13 +313,13 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
     static const int kServoIo[4] = {kKeep, kKeep, 10, 6};
     if (has(t, "V_R")) {
         s.ParameterNodeId = static_cast<int16_t>(word(t, 6));
-        open(&panels_.vr, KindServo, KindVR, true, kServoIo, 4, 6,
+        open("frm_V_R", KindServo, KindVR, true, kServoIo, 4, 6,
              standard("SVQ-V-R Servo  PCI_Card No:", "SVQ-V-R Servo  PCI_Card No:", false), false);
         return;
     }
     if (has(t, "RVK_QOLT")) {
         s.ParameterNodeId = static_cast<int16_t>(word(t, 6));
-        open(&panels_.qolt, KindServo, KindQolt, true, kServoIo, 4, 6,
+        open("frm_RVK_QOLT_Card", KindServo, KindQolt, true, kServoIo, 4, 6,
              standard("RVK_QOLT_Card  PCI_Card No:", "RVK_QOLT_Card  PCI_Card No:", false), false);
         return;
     }
@@ -328,7 +327,7 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
         s.ParameterNodeId = static_cast<int16_t>(word(t, 6));
         s.PulseAxisPanel = kFalse;
         open(
-            &panels_.servo, KindServo, KindServo, true, kServoIo, 4, 6,
+            "frmServo", KindServo, KindServo, true, kServoIo, 4, 6,
             [&](int card, int node) {
                 QString c = servoCaption(card, node, w01Entry);
                 return c.isEmpty() ? c : c + ui::str(int64_t(card)) + "  Slave No:" + ui::str(int64_t(node));
@@ -343,10 +342,10 @@ void MainWindow::dispatchSlave(QTreeWidgetItem *, const QString &t)
         if (pulseAxis)
             s.PulseAxisPanel = kTrue;
         bool socket = QString(r.kind).startsWith("HX1P");
-        bool dio = r.table == &Panels::dio;
+        bool dio = r.panel && QString(r.panel) == "frmDio";
         int cw = r.words == 3 ? 4 : 3, nw = r.words == 3 ? 6 : 5;
-        open(r.table ? &(panels_.*(r.table)) : nullptr, r.limit, r.counter, r.servoMessage, r.io, cw, nw,
-             standard(r.caption, r.captionW01, dio), socket && QString(r.kind) != "HX1PZ");
+        open(r.panel, r.limit, r.counter, r.servoMessage, r.io, cw, nw, standard(r.caption, r.captionW01, dio),
+             socket && QString(r.kind) != "HX1PZ");
         return;
     }
 }
@@ -360,12 +359,12 @@ void MainWindow::multiAxis()
     int v = s.CurrentCardVersion;
     int limit = (v < 138 && !(v >= 96 && v <= 126)) ? 3 : 6;
     // The panels count themselves open when they load, so each click opens one more.
-    const int16_t &open = panels_.multiAxisOpen[static_cast<size_t>(card)];
+    const int16_t &open = s.MultiAxisOpen[static_cast<size_t>(card)];
     const int last = open; // the loop's bound is the count before this click
     for (int i = 0; i <= last && i < 6; ++i) {
         if (open >= limit)
             break;
-        ui::Form *f = panels_.multiAxis[static_cast<size_t>(card)][static_cast<size_t>(i)].get();
+        ui::Form *f = panels_.form("frmServo2", card, i);
         f->setCaption(QString(limit == 3 ? "Servo Multi Axis PCI_W01_Card No:" : "Servo Multi Axis PCI_01_Card No:") +
                       ui::str(int64_t(card)));
         f->show();

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "code_tables.h"
+#include "state/code_tables.h"
 #include "panels.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "app_state.h"
+#include "state/app_state.h"
 #include "ui/form.h"
 
 class QComboBox;
@@ -13,6 +13,8 @@ class QLineEdit;
 class QListWidget;
 
 namespace shell {
+
+using namespace state;
 
 class ErrorListForm : public ui::Form {
   public:

@@ -21,8 +21,9 @@
 #include <QVBoxLayout>
 
 #include "cardlib_calls.h"
-#include "card_family.h"
+#include "state/card_family.h"
 #include "error_list_form.h"
+#include "ui/accessible.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/form_timer.h"
@@ -165,6 +166,7 @@ MainWindow::MainWindow()
     buildLeftPane();
     resize(1024, 720);
     startUp();
+    ui::applyAccessibility(this);
 }
 
 MainWindow::~MainWindow()
@@ -177,10 +179,19 @@ MainWindow::~MainWindow()
 void MainWindow::buildMenus()
 {
     for (const TopMenu &t : menuTree()) {
+        if (t.items.empty()) {
+            // "About" is a command on the menu bar itself, not a menu.
+            QAction *a = menuBar()->addAction(QString::fromUtf8(t.caption));
+            a->setObjectName(t.name);
+            topActions_[t.name] = a;
+            menuItems_[t.name] = a;
+            continue;
+        }
         QMenu *m = menuBar()->addMenu(QString::fromUtf8(t.caption));
         m->setObjectName(t.name);
         m->menuAction()->setObjectName(t.name);
         topMenus_[t.name] = m;
+        topActions_[t.name] = m->menuAction();
         for (const MenuItem &i : t.items) {
             if (!i.caption) {
                 m->addSeparator();
@@ -203,10 +214,6 @@ void MainWindow::buildMenus()
             a->setObjectName(i.name);
             menuItems_[i.name] = a;
         }
-        if (t.items.empty()) {
-            // "About" is a menu without items: its title is the action.
-            menuItems_[t.name] = m->menuAction();
-        }
     }
     for (const char *n : {"manu_hw_innerIPO", "manu_hw_fr_protocal", "manu_hw_CMP", "manu_hw_bufferstyle"})
         menuItems_[n]->setCheckable(true);
@@ -214,6 +221,12 @@ void MainWindow::buildMenus()
             [this] { ui::runAction([this] { resetAllCards(); }); });
     connect(menuItems_["menu_op_errorcode"], &QAction::triggered, this,
             [] { ui::runAction([] { motionErrors().show(); }); });
+    connect(menuItems_["manu_about"], &QAction::triggered, this, [this] {
+        ui::runAction([this] {
+            if (ui::Form *f = panels_.single("frmAbout"))
+                f->show();
+        });
+    });
 }
 
 void MainWindow::buildToolbar()
@@ -277,8 +290,8 @@ void MainWindow::buildTestFrame()
     auto *minus = ui::option(frTest_, ui::arrayName("op1", 1), "-");
     plus->setAutoExclusive(false); // both can be cleared at once
     minus->setAutoExclusive(false);
-    auto *cnt = ui::label(frTest_, "lb_dda_cnt", "0");
-    auto *tpos = ui::label(frTest_, "lb_tpos", "0");
+    auto *cnt = ui::valueLabel(frTest_, "lb_dda_cnt", "0");
+    auto *tpos = ui::valueLabel(frTest_, "lb_tpos", "0");
     auto *mline = ui::checkBox(frTest_, "ck_mline", "mline");
     const QList<QWidget *> all = {bus, funcT, timesh, ms4,  slow,  sw,  six,  cir,
                                   dda, ddaen, act,    plus, minus, cnt, tpos, mline};
@@ -357,9 +370,7 @@ void MainWindow::buildStatusBar()
     QStatusBar *sb = statusBar();
     sb->setObjectName("Status");
     for (int i = 1; i <= 11; ++i) {
-        auto *p = new QLabel(sb);
-        p->setObjectName(ui::arrayName("Status_Panel", i));
-        p->setAccessibleName(p->objectName());
+        auto *p = ui::valueLabel(sb, ui::arrayName("Status_Panel", i));
         p->setFrameShape(QFrame::StyledPanel);
         p->setMinimumWidth(60);
         sb->addWidget(p, 1);
@@ -389,12 +400,14 @@ void MainWindow::buildLeftPane()
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
         auto *h = new QHBoxLayout;
-        h->addWidget(ui::label(w, title, titleText), 1);
+        QLabel *caption = ui::label(w, title, titleText);
+        ui::markCaption(caption);
+        h->addWidget(caption, 1);
         auto *x = ui::label(w, close, "x");
+        ui::markCaption(x);
         h->addWidget(x);
         l->addLayout(h);
         content->setParent(w);
-        content->setAccessibleName(content->objectName());
         l->addWidget(content);
         return std::make_pair(w, x);
     };
@@ -410,10 +423,10 @@ void MainWindow::buildLeftPane()
     split->setStretchFactor(1, 1);
     pl->addWidget(split, 1);
     auto *foot = new QHBoxLayout;
-    lbErr_ = ui::label(pane, "lb_err");
-    lbErr_->setAccessibleName("lb_err");
+    lbErr_ = ui::valueLabel(pane, "lb_err");
     foot->addWidget(lbErr_, 1);
     auto *lblMin = ui::label(pane, "lblMin", "<<");
+    ui::markCaption(lblMin);
     foot->addWidget(lblMin);
     pl->addLayout(foot);
     dock->setWidget(pane);
@@ -436,6 +449,10 @@ QAction *MainWindow::menuItem(const QString &name) const
 QMenu *MainWindow::topMenu(const QString &name) const
 {
     return topMenus_.value(name);
+}
+QAction *MainWindow::topAction(const QString &name) const
+{
+    return topActions_.value(name);
 }
 QAction *MainWindow::toolButton(int index) const
 {
@@ -466,13 +483,13 @@ void MainWindow::startUp()
     s.SearchedOnce = kFalse;
     s.MotionCardsFound = 0;
     s.SelectedKind.second = kFalse;
-    for (QMenu *m : topMenus_)
-        m->menuAction()->setEnabled(false);
+    for (QAction *a : topActions_)
+        a->setEnabled(false);
     for (auto it = menuItems_.begin(); it != menuItems_.end(); ++it)
         it.value()->setEnabled(it.key() == "QB7_H10G_10_Handwheel");
     menuItems_["manu_hw_bufferstyle"]->setChecked(false);
     initMenuChecks();
-    status_[1]->setText("fifo:");
+    setStatusText(1, "fifo:");
     s.ErrorLog = ErrorLogState{};
 }
 
@@ -480,8 +497,8 @@ void MainWindow::enableMenusByCardKind()
 {
     AppState &s = app();
     if (s.CardCount > 0) {
-        for (QMenu *m : topMenus_)
-            m->menuAction()->setEnabled(true);
+        for (QAction *a : topActions_)
+            a->setEnabled(true);
         for (auto it = menuItems_.begin(); it != menuItems_.end(); ++it) {
             bool n750 =
                 std::any_of(std::begin(kN750Items), std::end(kN750Items), [&](const char *n) { return it.key() == n; });
@@ -490,8 +507,8 @@ void MainWindow::enableMenusByCardKind()
         }
     }
     if (s.N750CardCount > 0) {
-        for (QMenu *m : topMenus_)
-            m->menuAction()->setEnabled(true);
+        for (QAction *a : topActions_)
+            a->setEnabled(true);
         for (const char *n : kN750Items)
             menuItems_[n]->setEnabled(true);
     }

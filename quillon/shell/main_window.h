@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "app_state.h"
+#include "state/app_state.h"
 #include "panels.h"
 
 class QAction;
@@ -59,10 +59,16 @@ class MainWindow : public QMainWindow {
     void ClearResourceTree();
     void UnloadNodePanels();
     void enableMenusByCardKind();
+    // The automatic file of the current card: saved only when the tables
+    // hold that card's configuration; a missing file loads the defaults.
+    void saveAutoBusConfig();
+    void loadAutoBusConfig(int card);
 
     // Controls the tests and panels read.
     QAction *menuItem(const QString &name) const;
     QMenu *topMenu(const QString &name) const;
+    // The five entries of the menu bar (the four menus and "About").
+    QAction *topAction(const QString &name) const;
     QAction *toolButton(int index) const; // 1..6
     QLabel *statusPanel(int panel) const; // 1..11
     QTreeWidget *tree() const { return tvRes_; }
@@ -81,6 +87,8 @@ class MainWindow : public QMainWindow {
     void buildLeftPane();
     void startUp();
     void initMenuChecks();
+    // A status-bar panel's text; a panel too narrow for it shows it whole as its tooltip.
+    void setStatusText(int panel, const QString &text);
 
     // Discovery (Search Card).
     void initMotionCards();
@@ -99,6 +107,7 @@ class MainWindow : public QMainWindow {
     QMdiArea *mdi_ = nullptr;
     QMap<QString, QAction *> menuItems_;
     QMap<QString, QMenu *> topMenus_;
+    QMap<QString, QAction *> topActions_;
     std::array<QAction *, 7> tools_{};
     std::array<QLabel *, 12> status_{};
     QTreeWidget *tvRes_ = nullptr;

@@ -1,15 +1,128 @@
 #include "panels.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "error_list_form.h"
+#include "panels/plain_form.h"
 
 namespace shell {
 
+using panels::CountedForm;
+using panels::PlainForm;
+
 namespace {
+
 Panels *gPanels = nullptr;
+
+// Factories of the windows whose content is still a placeholder.
+template <PanelKind K> FormPtr nodeOf(const QString &kind, int card, int node)
+{
+    return std::make_unique<NodePanel>(kind, card, node, K);
 }
+FormPtr driverSettingOf(const QString &kind, int card, int node)
+{
+    return std::make_unique<NodePanel>(kind, card, node, KindServo, &AppState::DriverSettingOpen);
+}
+FormPtr multiAxisOf(const QString &kind, int card, int i)
+{
+    return std::make_unique<CountedForm>(kind, "Servo Multi Axis", card, i,
+                                         &app().MultiAxisOpen[static_cast<size_t>(card)]);
+}
+FormPtr fifoCounterOf(const QString &kind, int card, int)
+{
+    return std::make_unique<CountedForm>(kind, "FIFO Counter", card, -1,
+                                         &app().FifoCounterOpen[static_cast<size_t>(card)]);
+}
+FormPtr canOpenOf(const QString &kind, int card, int)
+{
+    return std::make_unique<CountedForm>(kind, "CANopen", card, -1, &app().CanOpenOpen[static_cast<size_t>(card)]);
+}
+template <const char *Caption> FormPtr cardOf(const QString &kind, int card, int)
+{
+    return std::make_unique<PlainForm>(kind, Caption, card);
+}
+FormPtr singleOf(const QString &kind, int, int)
+{
+    return std::make_unique<PlainForm>(kind, kind);
+}
+
+constexpr char kN750Main[] = "PCI- N750", kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O",
+               kN750Interrupt[] = "Interrupt", kTallix[] = "TALLIX", kTallixInterrupt[] = "TALLIX Interrupt",
+               kTallixMpg[] = "TALLIX MPG";
+
+// The registry: one line per window kind. A window class replaces its
+// placeholder factory here.
+const PanelEntry kPanelTable[] = {
+    {"frmServo", Scope::Node, nodeOf<KindServo>},
+    {"frm_V_R", Scope::Node, nodeOf<KindVR>},
+    {"frm_RVK_QOLT_Card", Scope::Node, nodeOf<KindQolt>},
+    {"frmDriverSetting", Scope::Node, driverSettingOf},
+    {"frmDio", Scope::Node, nodeOf<KindDio>},
+    {"frm4PX", Scope::Node, nodeOf<Kind4PX>},
+    {"frm4AI", Scope::Node, nodeOf<Kind4AI>},
+    {"frm4AO", Scope::Node, nodeOf<Kind4AO>},
+    {"frm32Q", Scope::Node, nodeOf<Kind32Q>},
+    {"frm64Q", Scope::Node, nodeOf<Kind64Q>},
+    {"frmHXIO", Scope::Node, nodeOf<KindHX1SR>},
+    {"frmServo2", Scope::MultiAxis, multiAxisOf},
+    {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
+    {"fr_CanOpen", Scope::MotionCard, canOpenOf},
+    {"frm_N750_Maindisplay", Scope::SecondCard, cardOf<kN750Main>},
+    {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
+    {"frm_N750_Config_PulseIO", Scope::SecondCard, cardOf<kN750Pulse>},
+    {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},
+    {"frm_TALLIX", Scope::DioCard, cardOf<kTallix>},
+    {"frm_TALLIX_Interrupt", Scope::DioCard, cardOf<kTallixInterrupt>},
+    {"frm_TALLIX_MPG", Scope::DioCard, cardOf<kTallixMpg>},
+    {"frmParaTableAlpha", Scope::Single, singleOf},
+    {"frmAbout", Scope::Single, singleOf},
+    {"frm_compare", Scope::Single, singleOf},
+    {"frm_AxisPic", Scope::Single, singleOf},
+    {"frm_AxisPic2", Scope::Single, singleOf},
+    {"frm_AxisGroup", Scope::Single, singleOf},
+    {"frm_T2FCC", Scope::Single, singleOf},
+    {"frm_RlineTest", Scope::Single, singleOf},
+    {"frm_device_compare", Scope::Single, singleOf},
+    {"frm_NodeSpy", Scope::Single, singleOf},
+    {"fr_K02_Handwheel", Scope::Single, singleOf},
+    {"frm_K02_GPIO", Scope::Single, singleOf},
+    {"frm_L02_Compare", Scope::Single, singleOf},
+    {"frm_GPIO", Scope::Single, singleOf},
+    {"frm_MRAM", Scope::Single, singleOf},
+    {"frm_QB7_E10G_10_GPIO", Scope::Single, singleOf},
+    {"frm_QB7_E12G_15_GPIO", Scope::Single, singleOf},
+    {"frm_QD7_Maindisplay", Scope::Single, singleOf},
+    {"fr_QB7_H10G_10_Handwheel", Scope::Single, singleOf},
+    {"fr_QB7_H10G_15_Handwheel", Scope::Single, singleOf},
+    {"frm_N750_Cmp_function", Scope::Single, singleOf},
+    {"frm_N750_AxisPic", Scope::Single, singleOf},
+    {"frm_N750_AxisPic2", Scope::Single, singleOf},
+};
+
+// Instances of a scope, and the number of (card, index) as the scope numbers them.
+int countOf(Scope s)
+{
+    switch (s) {
+    case Scope::Node:
+        return kMaxCards * kNodes;
+    case Scope::MultiAxis:
+        return kMaxCards * 6;
+    case Scope::MotionCard:
+        return kMaxCards;
+    case Scope::SecondCard:
+        return kSecondCards;
+    case Scope::DioCard:
+        return kDioCards;
+    case Scope::Single:
+        break;
+    }
+    return 1;
+}
+
+int perCard(Scope s)
+{
+    return s == Scope::Node ? kNodes : s == Scope::MultiAxis ? 6 : 1;
+}
+
+} // namespace
 
 Panels &panels()
 {
@@ -41,104 +154,22 @@ const char *const kResetSingles[] = {"frmParaTableAlpha",
                                      "frm_N750_AxisPic2",
                                      nullptr};
 
-NodePanel::NodePanel(const QString &kind, int card, int nodeIndex, PanelKind counter,
-                     NodeByCard<int16_t> AppState::*openFlags)
-    : ui::Form(kind, kind, card, nodeIndex), counter_(counter), openFlags_(openFlags)
-{
-}
-
-void NodePanel::build(QWidget *root)
-{
-    root->setMinimumSize(420, 160);
-    auto *l = new QVBoxLayout(root);
-    l->addWidget(new QLabel(QStringLiteral("Card %1, node %2").arg(card()).arg(index() + 1), root));
-}
-
-void NodePanel::onUnload()
-{
-    AppState &s = app();
-    (s.*openFlags_)[static_cast<size_t>(index())][static_cast<size_t>(card())] = kFalse;
-    if (counted_ >= 0) {
-        int16_t &n = s.PanelKindCounts[static_cast<size_t>(counted_)][static_cast<size_t>(card())];
-        if (n > 0)
-            --n;
-        counted_ = -1;
-    }
-}
-
-PlainForm::PlainForm(const QString &kind, const QString &caption, int card, int index)
-    : ui::Form(kind, caption, card, index)
-{
-}
-
-void PlainForm::build(QWidget *root)
-{
-    root->setMinimumSize(420, 160);
-    auto *l = new QVBoxLayout(root);
-    l->addWidget(new QLabel(caption(), root));
-}
-
-CountedForm::CountedForm(const QString &kind, const QString &caption, int card, int index, int16_t *counter)
-    : PlainForm(kind, caption, card, index), counter_(counter)
-{
-}
-
-void CountedForm::onLoad()
-{
-    ++*counter_;
-}
-
-void CountedForm::onUnload()
-{
-    if (*counter_ > 0)
-        --*counter_;
-}
-
-static void fillNodes(NodeTableOf &t, const char *kind, PanelKind counter,
-                      NodeByCard<int16_t> AppState::*openFlags = &AppState::PanelOpen)
-{
-    t.reserve(kMaxCards * kNodes);
-    for (int c = 0; c < kMaxCards; ++c)
-        for (int n = 0; n < kNodes; ++n)
-            t.push_back(std::make_unique<NodePanel>(kind, c, n, counter, openFlags));
-}
-
-static void fillCards(std::vector<FormPtr> &t, int cards, const char *kind, const char *caption)
-{
-    for (int c = 0; c < cards; ++c)
-        t.push_back(std::make_unique<PlainForm>(kind, caption, c));
-}
-
 Panels::Panels()
 {
     gPanels = this;
-    fillNodes(servo, "frmServo", KindServo);
-    fillNodes(vr, "frm_V_R", KindVR);
-    fillNodes(qolt, "frm_RVK_QOLT_Card", KindQolt);
-    fillNodes(driverSetting, "frmDriverSetting", KindServo, &AppState::DriverSettingOpen);
-    fillNodes(dio, "frmDio", KindDio);
-    fillNodes(px4, "frm4PX", Kind4PX);
-    fillNodes(ai4, "frm4AI", Kind4AI);
-    fillNodes(ao4, "frm4AO", Kind4AO);
-    fillNodes(q32, "frm32Q", Kind32Q);
-    fillNodes(q64, "frm64Q", Kind64Q);
-    fillNodes(hxio, "frmHXIO", KindHX1SR);
-    multiAxis.resize(kMaxCards);
-    for (int c = 0; c < kMaxCards; ++c)
-        for (int i = 0; i < 6; ++i)
-            multiAxis[static_cast<size_t>(c)][static_cast<size_t>(i)] = std::make_unique<CountedForm>(
-                "frmServo2", "Servo Multi Axis", c, i, &multiAxisOpen[static_cast<size_t>(c)]);
-    fillCards(fifoCnt, kMaxCards, "frm_FIFOCnt", "FIFO Counter");
-    fillCards(canOpen, kMaxCards, "fr_CanOpen", "CANopen");
-    fillCards(n750Main, kSecondCards, "frm_N750_Maindisplay", "PCI- N750");
-    fillCards(n750Interface, kSecondCards, "frm_N750_Config_InterfaceIO", "Interface I/O");
-    fillCards(n750Pulse, kSecondCards, "frm_N750_Config_PulseIO", "Pulse I/O");
-    fillCards(n750Interrupt, kSecondCards, "frm_N750_Config_Interrupt", "Interrupt");
-    fillCards(tallix, kDioCards, "frm_TALLIX", "TALLIX");
-    fillCards(tallixInterrupt, kDioCards, "frm_TALLIX_Interrupt", "TALLIX Interrupt");
-    fillCards(tallixMpg, kDioCards, "frm_TALLIX_MPG", "TALLIX MPG");
-    for (int i = 0; kResetSingles[i]; ++i)
-        singles.push_back(std::make_unique<PlainForm>(kResetSingles[i], kResetSingles[i]));
+    for (const PanelEntry &e : kPanelTable) {
+        Table &t = tables_[QString::fromLatin1(e.kind)];
+        t.scope = e.scope;
+        const int n = countOf(e.scope), per = perCard(e.scope);
+        const QString kind = QString::fromLatin1(e.kind);
+        t.forms.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            if (e.scope == Scope::Single)
+                t.forms.push_back(e.make(kind, -1, -1));
+            else
+                t.forms.push_back(e.make(kind, i / per, per > 1 ? i % per : -1));
+        }
+    }
     errors = std::make_unique<ErrorListForm>(false);
     n750Errors = std::make_unique<ErrorListForm>(true);
 }
@@ -149,12 +180,35 @@ Panels::~Panels()
         gPanels = nullptr;
 }
 
-ui::Form *Panels::single(const QString &kind) const
+ui::Form *Panels::form(const QString &kind, int card, int index) const
 {
-    for (const FormPtr &f : singles)
-        if (f->kind() == kind)
-            return f.get();
-    return nullptr;
+    auto it = tables_.find(kind);
+    if (it == tables_.end())
+        return nullptr;
+    const int per = perCard(it->second.scope);
+    if (card < 0 || index < 0 || index >= per)
+        return nullptr;
+    const size_t i = static_cast<size_t>(card * per + index);
+    return i < it->second.forms.size() ? it->second.forms[i].get() : nullptr;
+}
+
+NodePanel *Panels::node(const QString &kind, int card, int nodeIndex) const
+{
+    return dynamic_cast<NodePanel *>(form(kind, card, nodeIndex));
+}
+
+const std::vector<FormPtr> &Panels::all(const QString &kind) const
+{
+    static const std::vector<FormPtr> none;
+    auto it = tables_.find(kind);
+    return it == tables_.end() ? none : it->second.forms;
+}
+
+void Panels::unloadAll(const QString &kind) const
+{
+    for (const FormPtr &f : all(kind))
+        if (f->isLoaded())
+            f->unload();
 }
 
 } // namespace shell

@@ -11,17 +11,12 @@ namespace shell {
 
 void MainWindow::UnloadNodePanels()
 {
-    for (NodeTableOf *t : {&panels_.servo, &panels_.driverSetting, &panels_.dio, &panels_.q32, &panels_.q64,
-                           &panels_.hxio, &panels_.px4, &panels_.ai4, &panels_.ao4})
-        for (auto &p : *t)
-            if (p->isLoaded())
-                p->unload();
-    for (auto &card : panels_.multiAxis)
-        for (auto &f : card)
-            f->unload();
-    for (const FormPtr &f : panels_.singles)
-        if (!f->kind().startsWith("frm_N750_")) // the second card's windows go with the second cards
-            f->unload();
+    for (const char *kind : {"frmServo", "frmDriverSetting", "frmDio", "frm32Q", "frm64Q", "frmHXIO", "frm4PX",
+                             "frm4AI", "frm4AO", "frmServo2"})
+        panels_.unloadAll(kind);
+    for (int i = 0; kResetSingles[i]; ++i)
+        if (!QString(kResetSingles[i]).startsWith("frm_N750_")) // these go with the second cards
+            panels_.unloadAll(kResetSingles[i]);
     motionErrors().unload();
 }
 
@@ -33,17 +28,13 @@ void MainWindow::resetAllCards()
     UnloadNodePanels();
     // The per-node V_R and QOLT panels are unloaded as well: reset clears their
     // open flags, and a panel left open without its flag could be opened twice.
-    for (NodeTableOf *t : {&panels_.vr, &panels_.qolt})
-        for (auto &p : *t)
-            if (p->isLoaded())
-                p->unload();
-    for (auto *t : {&panels_.n750Main, &panels_.n750Interface, &panels_.n750Pulse, &panels_.n750Interrupt,
-                    &panels_.tallix, &panels_.tallixInterrupt, &panels_.tallixMpg})
-        for (const FormPtr &f : *t)
-            f->unload();
-    for (const FormPtr &f : panels_.singles)
-        if (f->kind().startsWith("frm_N750_"))
-            f->unload();
+    for (const char *kind : {"frm_V_R", "frm_RVK_QOLT_Card", "frm_N750_Maindisplay", "frm_N750_Config_InterfaceIO",
+                             "frm_N750_Config_PulseIO", "frm_N750_Config_Interrupt", "frm_TALLIX",
+                             "frm_TALLIX_Interrupt", "frm_TALLIX_MPG"})
+        panels_.unloadAll(kind);
+    for (int i = 0; kResetSingles[i]; ++i)
+        if (QString(kResetSingles[i]).startsWith("frm_N750_"))
+            panels_.unloadAll(kResetSingles[i]);
     secondCardErrors().unload();
     for (int i = 2; i <= 5; ++i)
         tools_[static_cast<size_t>(i)]->setEnabled(false);
@@ -60,13 +51,13 @@ void MainWindow::resetAllCards()
     for (int k = 0; k < std::min<int>(s.N750CardCount, kSecondCards); ++k) {
         int16_t card = 0;
         cardlib::_n750_get_cardno(static_cast<int16_t>(k), &card);
-        for (auto &flags : panels_.n750Flags)
+        for (auto &flags : s.N750PanelFlags)
             flags.fill(0);
         cardlib::_n750_reset_card(card);
     }
     s.N750Ready = kFalse;
     if (s.CardCount > 0)
-        SaveBusConfigAs(autoBusFileName(s.CurrentCardNo));
+        saveAutoBusConfig();
     if (s.N750CardCount > 0)
         saveSecondCardAutoFile();
 }

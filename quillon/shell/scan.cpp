@@ -3,14 +3,16 @@
 // the per-card node lists on the way.
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "card_family.h"
+#include "state/card_family.h"
 #include "cardlib_calls.h"
 #include "error_list_form.h"
 #include "main_window.h"
-#include "slave_kinds.h"
+#include "state/slave_kinds.h"
+#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/form_timer.h"
 #include "ui/numtext.h"
@@ -28,20 +30,30 @@ QString n(int v)
     return QString::number(v);
 }
 
-QIcon treeImage(int index)
+QPixmap picture(int index)
 {
-    // Cards, axes and I/O modules, each with a picture for the selected entry.
     QStyle *st = QApplication::style();
-    switch (index) {
-    case 1:
-    case 2:
-        return st->standardIcon(QStyle::SP_ComputerIcon);
-    case 3:
-    case 4:
-        return st->standardIcon(QStyle::SP_MediaPlay);
-    default:
-        return st->standardIcon(QStyle::SP_DriveHDIcon);
+    QStyle::StandardPixmap p = QStyle::SP_DriveHDIcon; // I/O modules
+    if (index == 1 || index == 2)
+        p = QStyle::SP_ComputerIcon; // cards
+    else if (index == 3 || index == 4)
+        p = QStyle::SP_MediaPlay; // axes
+    QPixmap pm = st->standardIcon(p).pixmap(16, 16);
+    if (index % 2 == 0) {
+        // The selected picture: the entry's picture framed in the highlight colour.
+        QPainter paint(&pm);
+        paint.setPen(QPen(QApplication::palette().color(QPalette::Highlight), 2));
+        paint.drawRect(pm.rect().adjusted(1, 1, -1, -1));
     }
+    return pm;
+}
+
+// Cards, axes and I/O modules, each with its picture for the selected entry.
+QIcon treeImage(int normal, int selected)
+{
+    QIcon icon(picture(normal));
+    icon.addPixmap(picture(selected), QIcon::Selected);
+    return icon;
 }
 
 } // namespace
@@ -76,9 +88,9 @@ void MainWindow::scanSlave()
         int16_t rt = cardlib::_RVK_01_start_ring(card, 0);
         if (rt != 0) {
             ReportError("_RVK_01_start_ring(CardNo:" + n(card) + ")  rt = " + n(rt));
-            lbErr_->setText(ui::hex(rt, 16));
+            ui::setText(lbErr_, ui::hex(rt, 16));
         } else {
-            lbErr_->clear();
+            ui::setText(lbErr_, QString());
         }
         size_t c = static_cast<size_t>(card) % kMaxCards;
         int16_t table = 0;
@@ -115,7 +127,7 @@ void MainWindow::addCardEntries()
     auto add = [this](int key, const QString &text) {
         auto *it = new QTreeWidgetItem(tvRes_, {text});
         it->setData(0, Qt::UserRole, QString(QChar(key)));
-        it->setIcon(0, treeImage(1));
+        it->setIcon(0, treeImage(1, 2));
         it->setExpanded(true);
     };
     for (int k = 0; k < std::min<int>(s.CardCount, kMaxCards); ++k) {
@@ -184,7 +196,7 @@ void MainWindow::addSlaveEntries(int seq)
             int number = i + 1 + 32 * w;
             auto *it = new QTreeWidgetItem(
                 parent, {family + kind->label + ui::str(int64_t(card)) + " ," + ui::str(int64_t(number))});
-            it->setIcon(0, treeImage(kind->image));
+            it->setIcon(0, treeImage(kind->image, kind->selectedImage));
             if (kind->lists & ListAxis)
                 append(s.AxisNodes, s.AxisNodeCount, number);
             if (kind->lists & ListMotion)

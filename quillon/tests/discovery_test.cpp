@@ -161,7 +161,7 @@ void DiscoveryTest::nothingFound()
     QCOMPARE(shell::secondCardErrors().lines(),
              (QStringList{"No PCI-N750 Master Card Found !", "No PCI-J904 Card Found !"}));
     for (const char *m : {"menFile", "manu_hw", "menu_op", "menu_Sim", "manu_about"})
-        QVERIFY2(!f.w->topMenu(m)->menuAction()->isEnabled(), m);
+        QVERIFY2(!f.w->topAction(m)->isEnabled(), m);
     QVERIFY(!f.w->toolButton(2)->isEnabled());
 }
 
@@ -177,7 +177,7 @@ void DiscoveryTest::cardFailingToBootStopsInitialisation()
     QCOMPARE(app().MotionCardsFound, 0);
     QVERIFY(f.treeTexts().isEmpty());
     // Menus follow the number of cards opened.
-    QVERIFY(f.w->topMenu("menFile")->menuAction()->isEnabled());
+    QVERIFY(f.w->topAction("menFile")->isEnabled());
 }
 
 void DiscoveryTest::duplicateCardNumbers()
@@ -230,7 +230,7 @@ void DiscoveryTest::menusFollowTheCardKinds()
     QVERIFY(f.w->menuItem("QB7_H10G_10_Handwheel")->isEnabled());
     QVERIFY(!f.w->menuItem("menuFile_Saveconfig")->isEnabled());
     f.w->searchCard();
-    QVERIFY(f.w->topMenu("menFile")->menuAction()->isEnabled());
+    QVERIFY(f.w->topAction("menFile")->isEnabled());
     QVERIFY(f.w->menuItem("menuFile_SaveconfigN750")->isEnabled());
     QVERIFY(f.w->menuItem("menAxisPicN750")->isEnabled());
     QVERIFY(!f.w->menuItem("menuFile_Saveconfig")->isEnabled());

@@ -20,9 +20,9 @@ const std::string kServos = R"([{"node": 1, "kind": "T2"}, {"node": 2, "kind": "
   {"node": 4, "kind": "U2"}, {"node": 5, "kind": "NL-32S"}, {"node": 6, "kind": "HX1PY", "socket": 5},
   {"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "HX1PZ"}])";
 
-shell::NodePanel *panelOf(shell::NodeTableOf shell::Panels::*table, int card, int node)
+shell::NodePanel *panelOf(const char *kind, int card, int node)
 {
-    return shell::panels().at(shell::panels().*table, card, node - 1);
+    return shell::panels().node(kind, card, node - 1);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void DispatchTest::secondClickOnOpenNodeDoesNothing()
     f.w->searchCard();
     f.w->scanSlave();
     f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1");
-    ui::Form *p = panelOf(&shell::Panels::servo, 0, 1);
+    ui::Form *p = panelOf("frmServo", 0, 1);
     p->setCaption("changed by the panel");
     f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1");
     QCOMPARE(p->caption(), QString("changed by the panel"));
@@ -113,11 +113,11 @@ void DispatchTest::unloadClearsOpenFlagAndCount()
     f.w->scanSlave();
     f.click("K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2");
     QCOMPARE(app().PanelKindCounts[shell::KindVR][0], 1);
-    panelOf(&shell::Panels::vr, 0, 2)->unload();
+    panelOf("frm_V_R", 0, 2)->unload();
     QCOMPARE(app().PanelKindCounts[shell::KindVR][0], 0);
     QCOMPARE(app().PanelOpen[1][0], shell::kFalse);
     f.click("K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2"); // opens again
-    QVERIFY(panelOf(&shell::Panels::vr, 0, 2)->isLoaded());
+    QVERIFY(panelOf("frm_V_R", 0, 2)->isLoaded());
 }
 
 void DispatchTest::twelfthPanelAllowedThirteenthRefused()
@@ -134,11 +134,11 @@ void DispatchTest::twelfthPanelAllowedThirteenthRefused()
     QVERIFY(f.bench.messages().isEmpty());
     // With twelve servo-type panels counted, a node whose own panel is
     // closed is refused.
-    panelOf(&shell::Panels::servo, 0, 12)->unload();
+    panelOf("frmServo", 0, 12)->unload();
     app().PanelKindCounts[shell::KindServo][0] = 12;
     f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 12");
     QCOMPARE(f.bench.messages(), QStringList{"Servo Node exceed"});
-    QVERIFY(!panelOf(&shell::Panels::servo, 0, 12)->isLoaded());
+    QVERIFY(!panelOf("frmServo", 0, 12)->isLoaded());
 }
 
 void DispatchTest::cardChangeSavesAndLoadsConfigurations()
@@ -341,9 +341,8 @@ void DispatchTest::limitIsTestedOnTheNamedCounter()
     f.click(entry);
     QCOMPARE(app().PanelKindCounts[size_t(counted)][0], 1); // the panel counts in its own counter
     // Close it again, then fill the named counter: the next click is refused.
-    for (shell::NodeTableOf *t : {&shell::panels().vr, &shell::panels().ai4, &shell::panels().dio})
-        for (auto &p : *t)
-            p->unload();
+    for (const char *kind : {"frm_V_R", "frm4AI", "frmDio"})
+        shell::panels().unloadAll(kind);
     QCOMPARE(app().PanelKindCounts[size_t(counted)][0], 0);
     app().PanelKindCounts[size_t(limit)][0] = 12;
     f.click(entry);

@@ -34,13 +34,28 @@ void ShellLifecycleTest::startUpCreatesInstancesWithoutWidgets()
 {
     WindowFixture f(bench({motionCard(0, 100)}));
     shell::Panels &p = shell::panels();
-    QCOMPARE(p.servo.size(), size_t(32 * 12));
-    QCOMPARE(p.tallixMpg.size(), size_t(16));
-    QVERIFY(!p.servo[0]->isLoaded());
+    const std::pair<const char *, size_t> sizes[] = {{"frmServo", 32 * 12},
+                                                     {"frmHXIO", 32 * 12},
+                                                     {"frmServo2", 32 * 6},
+                                                     {"frm_FIFOCnt", 32},
+                                                     {"fr_CanOpen", 32},
+                                                     {"frm_TALLIX_MPG", 16},
+                                                     {"frm_N750_Config_Interrupt", 16},
+                                                     {"frmAbout", 1}};
+    for (auto [kind, n] : sizes)
+        QCOMPARE(p.all(kind).size(), n);
+    // Each instance knows which card and node it serves.
+    QCOMPARE(p.form("frmServo", 31, 11)->card(), 31);
+    QCOMPARE(p.form("frmServo", 31, 11)->index(), 11);
+    QCOMPARE(p.form("frmServo2", 2, 5)->card(), 2);
+    QCOMPARE(p.form("frm_TALLIX", 15)->card(), 15);
+    QVERIFY(!p.form("frmServo", 32, 0));
+    QVERIFY(!p.form("frmServo", 0, 12));
+    QVERIFY(!p.all("frmServo")[0]->isLoaded());
     QVERIFY(ui::Form::loadedForms("frmServo").isEmpty());
     QVERIFY(f.bench.calls().isEmpty()); // no card library is called at start-up
     for (const char *m : {"menFile", "manu_hw", "menu_op", "menu_Sim", "manu_about"})
-        QVERIFY2(!f.w->topMenu(m)->menuAction()->isEnabled(), m);
+        QVERIFY2(!f.w->topAction(m)->isEnabled(), m);
     QVERIFY(f.w->menuItem("manu_hw_TaskTime_1ms")->isChecked());
     QVERIFY(!f.w->menuItem("manu_hw_TaskTime_15ms")->isChecked());
     QCOMPARE(f.w->statusPanel(1)->text(), QString("fifo:"));
@@ -72,7 +87,7 @@ void ShellLifecycleTest::resetUnloadsPanelsResetsCardsAndSaves()
     QCOMPARE(app().CardsReady, shell::kFalse);
     QCOMPARE(app().SlavesScanned, shell::kFalse);
     QCOMPARE(QFileInfo(f.bench.workDir() + "/auto_save0.cfg").size(), qint64(1695214));
-    QVERIFY(f.w->topMenu("menFile")->menuAction()->isEnabled()); // menus stay enabled
+    QVERIFY(f.w->topAction("menFile")->isEnabled()); // menus stay enabled
 }
 
 void ShellLifecycleTest::resetWithoutCardsSavesNothing()
@@ -180,7 +195,7 @@ void ShellLifecycleTest::scanUnloadsTheNodeWindows()
     f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1");
     f.w->multiAxis();
     shell::ReportError("an old line");
-    shell::panels().driverSetting[0]->show();
+    shell::panels().form("frmDriverSetting", 0, 0)->show();
     f.w->scanSlave();
     QVERIFY(ui::Form::loadedForms("frmServo").isEmpty());
     QVERIFY(ui::Form::loadedForms("frmServo2").isEmpty());
@@ -189,8 +204,8 @@ void ShellLifecycleTest::scanUnloadsTheNodeWindows()
     QCOMPARE(app().PanelKindCounts[shell::KindServo][0], 0);
     // The drive-setting window keeps its own flag, not the tree panel's.
     app().PanelOpen[0][0] = shell::kTrue;
-    shell::panels().driverSetting[0]->show();
-    shell::panels().driverSetting[0]->unload();
+    shell::panels().form("frmDriverSetting", 0, 0)->show();
+    shell::panels().form("frmDriverSetting", 0, 0)->unload();
     QCOMPARE(app().PanelOpen[0][0], shell::kTrue);
 }
 

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "binding.h"
-#include "perf_counter.h"
+#include "state/perf_counter.h"
 #include "cardlib_calls.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -68,9 +68,9 @@ class UiTest : public QObject {
 
 void UiTest::elapsedMilliseconds()
 {
-    double start = shell::PerfNow();
+    double start = state::PerfNow();
     ui::sleepMs(20); // a real sleep
-    double ms = shell::ElapsedMs(start);
+    double ms = state::ElapsedMs(start);
     QVERIFY2(ms >= 19.0 && ms < 2000.0, qPrintable(QString::number(ms)));
 }
 

@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "bus_files.h"
+#include "shell/bus_files.h"
 #include "cardlib_calls.h"
 
 WindowFixture::WindowFixture(const std::string &benchJson)

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "bench_fixture.h"
-#include "bus_files.h"
-#include "error_list_form.h"
-#include "main_window.h"
+#include "shell/bus_files.h"
+#include "shell/error_list_form.h"
+#include "shell/main_window.h"
 
 struct WindowFixture {
     explicit WindowFixture(const std::string &benchJson);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "accessible.h"
 #include "form.h"
 
 namespace ui {
@@ -31,6 +32,23 @@ QPushButton *button(QWidget *p, const QString &n, const QString &c)
 QLabel *label(QWidget *p, const QString &n, const QString &c)
 {
     return named(new QLabel(c, p), n);
+}
+QLabel *valueLabel(QWidget *p, const QString &n, const QString &t)
+{
+    QLabel *l = label(p, n, t);
+    markValue(l);
+    l->setAccessibleName(n);
+    return l;
+}
+bool setText(QLabel *l, const QString &text)
+{
+    const QString old = l->text();
+    if (old == text)
+        return false;
+    l->setText(text);
+    if (isValueLabel(l))
+        notifyTextChanged(l, old, text);
+    return true;
 }
 QLineEdit *textBox(QWidget *p, const QString &n, const QString &t)
 {

@@ -25,6 +25,12 @@ QString arrayName(const QString &name, int index);
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
 QLabel *label(QWidget *parent, const QString &name, const QString &caption = QString());
+// A label that shows a value (read by accessibility tools through its text).
+QLabel *valueLabel(QWidget *parent, const QString &name, const QString &text = QString());
+// Shows a value in a label; does nothing when the text is unchanged (timers
+// refresh labels often) and tells accessibility tools about a change.
+// Returns whether the text changed.
+bool setText(QLabel *label, const QString &text);
 QLineEdit *textBox(QWidget *parent, const QString &name, const QString &text = QString());
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption);
 QRadioButton *option(QWidget *parent, const QString &name, const QString &caption);

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "accessible.h"
 #include "units.h"
 
 namespace ui {
@@ -94,7 +95,7 @@ void Form::load()
     QSize t = designTwips();
     if (t.isValid())
         w->resize(px(t.width()), px(t.height()));
-    nameForAccessibility();
+    applyAccessibility(root_);
     QWidget *frame = w;
     if (gArea && !isDialog()) {
         sub_ = gArea->addSubWindow(w);
@@ -187,21 +188,6 @@ void Form::run(const std::function<void()> &fn)
     }
     if (--depth_ == 0 && destroyPending_ && !loadedSet().contains(this))
         destroyWidgets();
-}
-
-void Form::nameForAccessibility()
-{
-    // Controls without a caption of their own are found by their name.
-    for (QWidget *c : root_->findChildren<QWidget *>()) {
-        if (c->objectName().isEmpty() || !c->accessibleName().isEmpty())
-            continue;
-        bool captioned = qobject_cast<QAbstractButton *>(c) || qobject_cast<QGroupBox *>(c);
-        auto *label = qobject_cast<QLabel *>(c);
-        if (label && !c->objectName().startsWith(QLatin1String("lb")))
-            captioned = true;
-        if (!captioned)
-            c->setAccessibleName(c->objectName());
-    }
 }
 
 void runAction(const std::function<void()> &fn)

@@ -72,7 +72,6 @@ class Form {
 
   private:
     void destroyWidgets();
-    void nameForAccessibility();
 
     QString kind_;
     QString caption_;

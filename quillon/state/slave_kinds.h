@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace shell {
+namespace state {
 
 enum NodeList : unsigned { ListAxis = 1, ListMotion = 2, ListServo = 4 };
 
@@ -22,4 +22,4 @@ constexpr uint32_t kAnyIdentity = 0xFFFFFFFF;
 // The row for a pair, or nullptr for a slave the program does not know.
 const SlaveKind *findSlaveKind(uint32_t deviceType, uint32_t identity);
 
-} // namespace shell
+} // namespace state

@@ -5,7 +5,7 @@
 
 #include "app_state.h"
 
-namespace shell {
+namespace state {
 
 // The variant of a version code, or -1 for a code outside every range.
 int variantOf(int version);
@@ -19,4 +19,4 @@ QString familyText(int version);
 // W01Mode for a selected card: its version lies neither in 96..127 nor in 138..143.
 bool w01Mode(int version);
 
-} // namespace shell
+} // namespace state

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace shell {
+namespace state {
 
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
@@ -90,6 +90,18 @@ struct AppState {
     NodeByCard<int16_t> DriverSettingOpen{};
     int16_t PulseAxisPanel = kFalse; // the next frmServo serves a pulse-module axis
     int16_t SearchedOnce = kFalse;
+    // Open counters of the per-card windows: the multi-axis panels, the FIFO
+    // counter and the CANopen window of each motion card.
+    std::array<int16_t, kMaxCards> MultiAxisOpen{}, FifoCounterOpen{}, CanOpenOpen{};
+    // The flags of each second card's four windows and each digital-I/O
+    // card's three windows.
+    std::array<std::array<int16_t, 4>, kSecondCards> N750PanelFlags{};
+    std::array<std::array<int16_t, 3>, kDioCards> J904PanelFlags{};
+    // The card whose bus configuration the tables hold (loaded in this run,
+    // or saved or loaded by the user); -1 before any. Automatic saves write
+    // only that card's file, so a file is never replaced by tables that were
+    // never loaded.
+    int16_t BusConfigCard = -1;
 
     // Written by the interrupt callbacks on the libraries' threads.
     std::array<std::atomic<int32_t>, 192> NodeIntStatus{}, NodeIntEvents{}, NodeIntCount{};
@@ -100,4 +112,4 @@ AppState &app();
 // Back to the state of a fresh start (tests run many starts in one process).
 void resetApp();
 
-} // namespace shell
+} // namespace state

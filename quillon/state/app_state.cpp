@@ -2,7 +2,7 @@
 
 #include <new>
 
-namespace shell {
+namespace state {
 
 AppState &app()
 {
@@ -17,4 +17,4 @@ void resetApp()
     new (&s) AppState();
 }
 
-} // namespace shell
+} // namespace state

@@ -1,6 +1,6 @@
 #include "card_family.h"
 
-namespace shell {
+namespace state {
 
 int variantOf(int v)
 {
@@ -59,4 +59,4 @@ bool w01Mode(int v)
     return !((v >= 96 && v <= 127) || (v >= 138 && v <= 143));
 }
 
-} // namespace shell
+} // namespace state

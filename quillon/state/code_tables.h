@@ -5,10 +5,10 @@
 #include <QString>
 #include <vector>
 
-namespace shell {
+namespace state {
 
 constexpr int kCodeTableSize = 1001;
 std::vector<QString> motionCodeTable();
 std::vector<QString> secondCardCodeTable();
 
-} // namespace shell
+} // namespace state

@@ -2,10 +2,10 @@
 // panels keep: PerfNow is the counter value divided by 10 000.
 #pragma once
 
-namespace shell {
+namespace state {
 
 double PerfNow();
 // Milliseconds since a value PerfNow returned.
 double ElapsedMs(double start);
 
-} // namespace shell
+} // namespace state

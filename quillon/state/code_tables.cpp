@@ -1,6 +1,6 @@
 #include "code_tables.h"
 
-namespace shell {
+namespace state {
 
 namespace {
 
@@ -252,4 +252,4 @@ std::vector<QString> secondCardCodeTable()
     return fill(kSecondCodes);
 }
 
-} // namespace shell
+} // namespace state

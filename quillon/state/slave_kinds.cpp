@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace shell {
+namespace state {
 
 namespace {
 
@@ -44,4 +44,4 @@ const SlaveKind *findSlaveKind(uint32_t deviceType, uint32_t identity)
     return nullptr;
 }
 
-} // namespace shell
+} // namespace state

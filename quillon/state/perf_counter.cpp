@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace shell {
+namespace state {
 
 namespace {
 // The counter ticks in nanoseconds here.
@@ -21,4 +21,4 @@ double ElapsedMs(double start)
     return (PerfNow() - start) * 1000.0 / (kFrequency / 10000.0);
 }
 
-} // namespace shell
+} // namespace state
