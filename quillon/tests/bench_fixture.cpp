@@ -2,11 +2,50 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <cstdlib>
 #include <stdexcept>
 
+namespace {
+
+// The per-user settings of a real user, as they were before the tests ran.
+QString gUserSettingsFile;
+
+// Every test process keeps its settings in a folder of its own, so that
+// running the tests never replaces a user's remembered paths.
+const QString &testSettingsDir()
+{
+    static QTemporaryDir dir;
+    static const bool set = [] {
+        const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+        const QString config = xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
+        gUserSettingsFile = config + "/Quillon/Quillon.conf";
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        ::setenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit().constData(), 1);
+        return true;
+    }();
+    (void)set;
+    static const QString path = dir.path();
+    return path;
+}
+
+} // namespace
+
+QString BenchFixture::settingsDir()
+{
+    return testSettingsDir();
+}
+
+QString BenchFixture::userSettingsFile()
+{
+    testSettingsDir();
+    return gUserSettingsFile;
+}
+
 BenchFixture::BenchFixture()
 {
+    testSettingsDir();
     ::setenv("CARDSIM_DIR", (dir_.path() + "/run").toLocal8Bit().constData(), 1);
     server_ = std::make_unique<sim::Server>((dir_.path() + "/run").toStdString());
     std::string why;

@@ -36,6 +36,11 @@ class BenchFixture {
     // Runs the test in a working directory of its own (auto-saved files land there).
     QString workDir() const { return work_.path(); }
 
+    // Where the program's per-user settings go while tests run, and where a
+    // real user's settings file lies, which the tests must leave alone.
+    static QString settingsDir();
+    static QString userSettingsFile();
+
   private:
     QTemporaryDir dir_, work_;
     std::unique_ptr<sim::Server> server_;

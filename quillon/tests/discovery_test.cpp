@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 #include "window_fixture.h"
@@ -30,6 +31,7 @@ class DiscoveryTest : public QObject {
     void perCardBusErrors();
     void versionQueryFailureLeavesCardUncounted();
     void missingLibraryCountsAsNoCards();
+    void startUpDisablesEveryMenuItemButOne();
     void menusFollowTheCardKinds();
     void interruptCallbackFillsTheArrays();
 };
@@ -222,6 +224,21 @@ void DiscoveryTest::missingLibraryCountsAsNoCards()
     QCOMPARE(f.bench.messages(), QStringList{"No Find PCI_N750 & PCI_RVK_K01/K02/L01/L02/W01/W02"});
     // The three opens were tried and failed as missing.
     QCOMPARE(f.bench.callsOf("_RVK_01_open").first(), QString("_RVK_01_open(CardCount=>0) = 903"));
+}
+
+void DiscoveryTest::startUpDisablesEveryMenuItemButOne()
+{
+    WindowFixture f(bench({motionCard(0, 100)}));
+    QStringList seen;
+    for (QAction *a : f.w->menuBar()->findChildren<QAction *>()) {
+        if (a->isSeparator() || a->objectName().isEmpty())
+            continue;
+        seen << a->objectName();
+        QVERIFY2(a->isEnabled() == (a->objectName() == "QB7_H10G_10_Handwheel"), qPrintable(a->objectName()));
+    }
+    // Top menus, sub-menu items and the menu-bar command were all looked at.
+    for (const char *n : {"menFile", "manu_hw_TaskTime_4ms", "menCmpN750", "menAxisPicN750", "manu_about"})
+        QVERIFY2(seen.contains(n), n);
 }
 
 void DiscoveryTest::menusFollowTheCardKinds()

@@ -32,6 +32,7 @@ class DispatchTest : public QObject {
   private slots:
     void captionsByKind_data();
     void captionsByKind();
+    void secondCardClick();
     void secondClickOnOpenNodeDoesNothing();
     void unloadClearsOpenFlagAndCount();
     void twelfthPanelAllowedThirteenthRefused();
@@ -52,33 +53,47 @@ class DispatchTest : public QObject {
 
 void DispatchTest::captionsByKind_data()
 {
+    QTest::addColumn<int>("version");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("node");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("T2") << "K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1"
-                        << "frmServo" << 1 << "SVQ-T2F Servo  PCI_Card No: 0  Slave No: 1";
-    QTest::newRow("V_R") << "K01/K02/L01/L02/W02 Servo V_R Slave: 0 , 2"
-                         << "frm_V_R" << 2 << "SVQ-V-R Servo  PCI_Card No: 0  Slave No: 2";
-    QTest::newRow("T3F") << "K01/K02/L01/L02/W02 Servo T3F Slave: 0 , 3"
-                         << "frmServo" << 3 << "SVQ-T3F Servo  PCI_Card No: 0  Slave No: 3";
-    QTest::newRow("U2 has one text") << "K01/K02/L01/L02/W02 Servo U2 Slave: 0 , 4"
-                                     << "frmServo" << 4 << "SVQ-U2F Servo  PCI_W01_Card No: 0  Slave No: 4";
-    QTest::newRow("NL-32S") << "K01/K02/L01/L02/W02 NL-32S DIO Slave: 0 , 5"
-                            << "frmDio" << 5 << "PCI_Card No: 0  Slave No: 5  DIO";
-    QTest::newRow("HX1PY with socket") << "K01/K02/L01/L02/W02 HX1PY Slave: 0 , 6"
-                                       << "frmServo" << 6 << "HX1PY PCI_Card No: 0  Slave No: 6  HXCSocket ID:5";
-    QTest::newRow("NL-4AI") << "K01/K02/L01/L02/W02 NL-4AI Slave: 0 , 7"
-                            << "frm4AI" << 7 << "NL-4AI  PCI_Card No: 0  Slave No: 7";
+    struct Row {
+        const char *name, *entry, *kind;
+        int node;
+        const char *caption, *captionW01;
+    };
+    const Row rows[] = {
+        {"T2", "Servo T2 Slave: 0 , 1", "frmServo", 1, "SVQ-T2F Servo  PCI_Card No: 0  Slave No: 1",
+         "SVQ-T2F Servo  PCI_W01_Card No: 0  Slave No: 1"},
+        {"V_R", "Servo V_R Slave: 0 , 2", "frm_V_R", 2, "SVQ-V-R Servo  PCI_Card No: 0  Slave No: 2",
+         "SVQ-V-R Servo  PCI_Card No: 0  Slave No: 2"},
+        {"T3F", "Servo T3F Slave: 0 , 3", "frmServo", 3, "SVQ-T3F Servo  PCI_Card No: 0  Slave No: 3",
+         "SVQ-T3F Servo  PCI_W01_Card No: 0  Slave No: 3"},
+        {"U2 has one text", "Servo U2 Slave: 0 , 4", "frmServo", 4, "SVQ-U2F Servo  PCI_W01_Card No: 0  Slave No: 4",
+         "SVQ-U2F Servo  PCI_W01_Card No: 0  Slave No: 4"},
+        {"NL-32S", "NL-32S DIO Slave: 0 , 5", "frmDio", 5, "PCI_Card No: 0  Slave No: 5  DIO",
+         "PCI_W01_Card No: 0  Slave No: 5  DIO"},
+        {"HX1PY with socket", "HX1PY Slave: 0 , 6", "frmServo", 6, "HX1PY PCI_Card No: 0  Slave No: 6  HXCSocket ID:5",
+         "HX1PY PCI_W01_Card No: 0  Slave No: 6  HXCSocket ID:5"},
+        {"NL-4AI", "NL-4AI Slave: 0 , 7", "frm4AI", 7, "NL-4AI  PCI_Card No: 0  Slave No: 7",
+         "NL-4AI  PCI_W01_Card No: 0  Slave No: 7"},
+    };
+    for (const Row &r : rows) {
+        QTest::addRow("%s", r.name) << 100 << QString("K01/K02/L01/L02/W02 ") + r.entry << r.kind << r.node
+                                    << r.caption;
+        QTest::addRow("%s on W01", r.name) << 130 << QString("W01 ") + r.entry << r.kind << r.node << r.captionW01;
+    }
 }
 
 void DispatchTest::captionsByKind()
 {
+    QFETCH(int, version);
     QFETCH(QString, entry);
     QFETCH(QString, kind);
     QFETCH(int, node);
     QFETCH(QString, caption);
-    WindowFixture f(bench({motionCard(0, 100, kServos)}));
+    WindowFixture f(bench({motionCard(0, version, kServos)}));
     f.w->searchCard();
     f.w->scanSlave();
     f.click(entry);
@@ -91,6 +106,32 @@ void DispatchTest::captionsByKind()
     bool servo = entry.contains(" Servo ");
     QCOMPARE(f.w->toolButton(4)->isEnabled(), servo);
     QVERIFY(f.w->timer1()->isEnabled());
+}
+
+void DispatchTest::secondCardClick()
+{
+    WindowFixture f(
+        bench({motionCard(0, 100)}, {R"({"card_no": 0, "version": 300})", R"({"card_no": 1, "version": 300})"}));
+    f.w->searchCard();
+    struct Step {
+        const char *entry;
+        int number;
+        bool button2;
+    };
+    for (const Step &st : {Step{"N750 CardID 0", 0, false}, Step{"N750 CardID 1", 1, true}}) {
+        f.click("PCI-RVK-K01 CardID 0");
+        QVERIFY(f.w->timer1()->isEnabled());
+        f.click(st.entry);
+        ui::Form *display = shell::panels().form("frm_N750_Maindisplay", st.number);
+        QVERIFY(display->isVisible());
+        QCOMPARE(display->caption(), QString("PCI- N750 Card No: %1").arg(st.number));
+        QCOMPARE(app().CurrentN750CardNo, st.number);
+        QCOMPARE(app().SelectedKind.second, shell::kTrue);
+        QCOMPARE(app().SelectedKind.motion, shell::kFalse);
+        QCOMPARE(f.w->toolButton(2)->isEnabled(), st.button2);
+        QVERIFY(!f.w->toolButton(3)->isEnabled());
+        QVERIFY(!f.w->timer1()->isEnabled()); // a second card is not polled
+    }
 }
 
 void DispatchTest::secondClickOnOpenNodeDoesNothing()

@@ -42,6 +42,7 @@ class ScanTest : public QObject {
     void couplerFaultMessages();
     void ringStartFailureIsReportedAndShown();
     void unknownSlaveGetsNoEntry();
+    void selectedEntriesShowTheirSelectedPicture();
 };
 
 void ScanTest::nodeListsFollowTheKinds()
@@ -172,6 +173,24 @@ void ScanTest::unknownSlaveGetsNoEntry()
     f.w->scanSlave();
     QCOMPARE(f.treeTexts(), QStringList{"PCI-RVK-K01 CardID 0"});
     QCOMPARE(app().NodePresent[2][0], shell::kTrue);
+}
+
+void ScanTest::selectedEntriesShowTheirSelectedPicture()
+{
+    WindowFixture f(bench({motionCard(0, 100, slaves({{1, "T2"}, {2, "NL-32R"}}))}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    QStringList entries = {"PCI-RVK-K01 CardID 0", "K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 1",
+                           "K01/K02/L01/L02/W02 NL-32R DIO Slave: 0 , 2"};
+    QList<QImage> normals;
+    for (const QString &e : entries) {
+        QIcon icon = f.entry(e)->icon(0);
+        QImage normal = icon.pixmap(16, QIcon::Normal).toImage();
+        QImage selected = icon.pixmap(16, QIcon::Selected).toImage();
+        QVERIFY2(!normal.isNull() && normal != selected, qPrintable(e));
+        normals << normal;
+    }
+    QVERIFY(normals[0] != normals[1] && normals[1] != normals[2]); // cards, axes and modules differ
 }
 
 QTEST_MAIN(ScanTest)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -28,7 +29,25 @@ class ShellLifecycleTest : public QObject {
     void recentPathIsRemembered();
     void failedLoadFallsBackToDefaults();
     void scanUnloadsTheNodeWindows();
+    void savedConfigurationSurvivesTablesNeverLoaded_data();
+    void savedConfigurationSurvivesTablesNeverLoaded();
+    void missingAutomaticFileLoadsTheDefaults();
+    void shortAutomaticFileIsReadAsItStands();
+    void aboutIsACommand();
+    void perCardWindowsCountThemselvesOpen_data();
+    void perCardWindowsCountThemselvesOpen();
+    void testsKeepToTheirOwnSettings();
 };
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
 
 void ShellLifecycleTest::startUpCreatesInstancesWithoutWidgets()
 {
@@ -207,6 +226,127 @@ void ShellLifecycleTest::scanUnloadsTheNodeWindows()
     shell::panels().form("frmDriverSetting", 0, 0)->show();
     shell::panels().form("frmDriverSetting", 0, 0)->unload();
     QCOMPARE(app().PanelOpen[0][0], shell::kTrue);
+}
+
+void ShellLifecycleTest::savedConfigurationSurvivesTablesNeverLoaded_data()
+{
+    QTest::addColumn<QString>("benchJson");
+    QTest::addColumn<bool>("bootFails");
+    QTest::newRow("no motion card") << QString::fromStdString(bench({}, {R"({"card_no": 0, "version": 300})"}))
+                                    << false;
+    QTest::newRow("card 0 fails to boot") << QString::fromStdString(bench({motionCard(0, 100)})) << true;
+}
+
+void ShellLifecycleTest::savedConfigurationSurvivesTablesNeverLoaded()
+{
+    QFETCH(QString, benchJson);
+    QFETCH(bool, bootFails);
+    WindowFixture f(benchJson.toStdString());
+    if (bootFails)
+        f.bench.control({"fault", "boot", "0", "on"});
+    // The user's own configuration of card 0.
+    quillon::config::BusConfig mine;
+    quillon::config::LoadBusDefaults(mine);
+    mine.PtpDistance[1] = 123456;
+    mine.TorqueValue[5] = -7;
+    const QString path = f.bench.workDir() + "/auto_save0.cfg";
+    QVERIFY(quillon::config::WriteBusConfig(mine, path.toStdString()));
+    const QByteArray before = readAll(path);
+
+    f.w->searchCard();
+    f.w->searchCard();
+    f.w->resetAllCards();
+    f.w->shutDown();
+    QCOMPARE(readAll(path), before);
+    QStringList autoFiles = QDir(f.bench.workDir()).entryList({"auto_save*.cfg"});
+    QCOMPARE(autoFiles, QStringList{"auto_save0.cfg"});
+}
+
+void ShellLifecycleTest::missingAutomaticFileLoadsTheDefaults()
+{
+    WindowFixture f(bench({motionCard(0, 100)}));
+    shell::busConfig().LineAccTime[1] = 7;
+    shell::busConfig().PtpDistance[1] = 99;
+    const QString path = f.bench.workDir() + "/auto_save0.cfg";
+    f.w->searchCard();
+    QVERIFY(!QFileInfo::exists(path)); // loading creates no file
+    QVERIFY(f.bench.messages().isEmpty());
+    QCOMPARE(shell::busConfig().LineAccTime[1], 0.1);
+    QCOMPARE(shell::busConfig().LineDecTime[399], 0.1);
+    QCOMPARE(shell::busConfig().PtpDistance[1], 0);
+    // The defaults are this card's configuration now: the reset keeps them.
+    f.w->resetAllCards();
+    quillon::config::BusConfig saved;
+    QVERIFY(quillon::config::ReadBusConfig(saved, path.toStdString()));
+    QCOMPARE(saved.LineAccTime[1], 0.1);
+}
+
+void ShellLifecycleTest::shortAutomaticFileIsReadAsItStands()
+{
+    // An existing file, however short, is read: missing fields read 0.
+    WindowFixture f(bench({motionCard(0, 100)}));
+    QFile shortFile(f.bench.workDir() + "/auto_save0.cfg");
+    QVERIFY(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(4, '\x01'));
+    shortFile.close();
+    f.w->searchCard();
+    QVERIFY(f.bench.messages().isEmpty());
+    QCOMPARE(shell::busConfig().PtpDistance[0], 0x01010101);
+    QCOMPARE(shell::busConfig().LineAccTime[1], 0.0);
+}
+
+void ShellLifecycleTest::aboutIsACommand()
+{
+    WindowFixture f(bench({motionCard(0, 100)}));
+    QAction *about = f.w->topAction("manu_about");
+    QVERIFY(!about->menu()); // a click runs the command, no drop-down
+    QVERIFY(!about->isEnabled());
+    f.w->searchCard();
+    QVERIFY(about->isEnabled());
+    about->trigger();
+    QVERIFY(shell::panels().single("frmAbout")->isVisible());
+}
+
+void ShellLifecycleTest::perCardWindowsCountThemselvesOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("which"); // 0 FIFO counter, 1 CANopen
+    QTest::newRow("frm_FIFOCnt") << "frm_FIFOCnt" << 0;
+    QTest::newRow("fr_CanOpen") << "fr_CanOpen" << 1;
+}
+
+void ShellLifecycleTest::perCardWindowsCountThemselvesOpen()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, which);
+    WindowFixture f(bench({}));
+    auto count = [&](int card) {
+        return which == 0 ? app().FifoCounterOpen[size_t(card)] : app().CanOpenOpen[size_t(card)];
+    };
+    ui::Form *w = shell::panels().form(kind, 3);
+    w->show();
+    QCOMPARE(count(3), 1);
+    QCOMPARE(count(2), 0);
+    w->hide(); // hidden is still open
+    QCOMPARE(count(3), 1);
+    w->unload();
+    QCOMPARE(count(3), 0);
+}
+
+void ShellLifecycleTest::testsKeepToTheirOwnSettings()
+{
+    const QString user = BenchFixture::userSettingsFile();
+    const bool existed = QFileInfo::exists(user);
+    const QByteArray before = readAll(user);
+    {
+        WindowFixture f(bench({motionCard(0, 100)}));
+        QVERIFY(QSettings("Quillon", "Quillon").fileName().startsWith(BenchFixture::settingsDir() + "/"));
+        f.w->searchCard(); // loads and remembers the automatic file
+        QVERIFY(f.w->SaveBusConfigAs(f.bench.workDir() + "/mine.cfg"));
+    }
+    QCOMPARE(QFileInfo::exists(user), existed);
+    QCOMPARE(readAll(user), before);
+    QVERIFY(QFileInfo::exists(BenchFixture::settingsDir() + "/Quillon/Quillon.conf"));
 }
 
 QTEST_MAIN(ShellLifecycleTest)

@@ -78,6 +78,17 @@ void installFactory()
     (void)installed;
 }
 
+// Qt may have made and kept the default interface of a widget already (it
+// does when a label's text is first set); the next query must consult the
+// marks.
+void dropCachedInterface(QWidget *w)
+{
+    if (QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+}
+
+void (*gListener)(QAccessibleEvent *) = nullptr;
+
 bool captioned(const QWidget *w)
 {
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
@@ -107,13 +118,20 @@ void nameOne(QWidget *c)
 
 void markValue(QWidget *label)
 {
+    if (isValueLabel(label))
+        return;
     installFactory();
     label->setProperty(kValueProperty, true);
+    dropCachedInterface(label);
 }
 
 void markCaption(QWidget *label)
 {
     label->setProperty(kCaptionProperty, true);
+    if (isValueLabel(label)) {
+        label->setProperty(kValueProperty, false);
+        dropCachedInterface(label);
+    }
 }
 
 bool isValueLabel(const QWidget *w)
@@ -131,10 +149,17 @@ void applyAccessibility(QWidget *root)
 
 void notifyTextChanged(QWidget *label, const QString &oldText, const QString &newText)
 {
-    if (!QAccessible::isActive())
+    if (!gListener && !QAccessible::isActive())
         return;
     QAccessibleTextUpdateEvent e(label, 0, oldText, newText);
+    if (gListener)
+        gListener(&e);
     QAccessible::updateAccessibility(&e);
+}
+
+void setAccessibilityListener(void (*fn)(QAccessibleEvent *))
+{
+    gListener = fn;
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 // text interface and reports each change (ui::setText).
 #pragma once
 
+class QAccessibleEvent;
 class QString;
 class QWidget;
 
@@ -22,5 +23,8 @@ void applyAccessibility(QWidget *root);
 
 // Reports a value label's new text to accessibility tools.
 void notifyTextChanged(QWidget *label, const QString &oldText, const QString &newText);
+// Also hands every such report to fn (nullptr: none); for tests, which run
+// where no accessibility bus is active.
+void setAccessibilityListener(void (*fn)(QAccessibleEvent *));
 
 } // namespace ui

@@ -31,13 +31,19 @@ QPushButton *button(QWidget *p, const QString &n, const QString &c)
 }
 QLabel *label(QWidget *p, const QString &n, const QString &c)
 {
-    return named(new QLabel(c, p), n);
+    // Marked before its text is set, so accessibility sees a value label from the start.
+    auto *l = named(new QLabel(p), n);
+    if (n.startsWith(QLatin1String("lb")))
+        markValue(l);
+    l->setText(c);
+    return l;
 }
 QLabel *valueLabel(QWidget *p, const QString &n, const QString &t)
 {
-    QLabel *l = label(p, n, t);
+    auto *l = named(new QLabel(p), n);
     markValue(l);
     l->setAccessibleName(n);
+    l->setText(t);
     return l;
 }
 bool setText(QLabel *l, const QString &text)
