@@ -400,11 +400,8 @@ void MainWindow::buildLeftPane()
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
         auto *h = new QHBoxLayout;
-        QLabel *caption = ui::label(w, title, titleText);
-        ui::markCaption(caption);
-        h->addWidget(caption, 1);
-        auto *x = ui::label(w, close, "x");
-        ui::markCaption(x);
+        h->addWidget(ui::captionLabel(w, title, titleText), 1);
+        auto *x = ui::captionLabel(w, close, "x");
         h->addWidget(x);
         l->addLayout(h);
         content->setParent(w);
@@ -425,8 +422,7 @@ void MainWindow::buildLeftPane()
     auto *foot = new QHBoxLayout;
     lbErr_ = ui::valueLabel(pane, "lb_err");
     foot->addWidget(lbErr_, 1);
-    auto *lblMin = ui::label(pane, "lblMin", "<<");
-    ui::markCaption(lblMin);
+    auto *lblMin = ui::captionLabel(pane, "lblMin", "<<");
     foot->addWidget(lblMin);
     pl->addLayout(foot);
     dock->setWidget(pane);

@@ -2,6 +2,7 @@
 
 #include "error_list_form.h"
 #include "panels/plain_form.h"
+#include "panels/servo/servo_panel.h"
 
 namespace shell {
 
@@ -16,6 +17,10 @@ Panels *gPanels = nullptr;
 template <PanelKind K> FormPtr nodeOf(const QString &kind, int card, int node)
 {
     return std::make_unique<NodePanel>(kind, card, node, K);
+}
+FormPtr servoOf(const QString &, int card, int node)
+{
+    return std::make_unique<panels::servo::ServoPanel>(card, node);
 }
 FormPtr driverSettingOf(const QString &kind, int card, int node)
 {
@@ -46,12 +51,12 @@ FormPtr singleOf(const QString &kind, int, int)
 
 constexpr char kN750Main[] = "PCI- N750", kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O",
                kN750Interrupt[] = "Interrupt", kTallix[] = "TALLIX", kTallixInterrupt[] = "TALLIX Interrupt",
-               kTallixMpg[] = "TALLIX MPG";
+               kTallixMpg[] = "TALLIX MPG", kExt[] = "Extension Module IQ Area";
 
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
 const PanelEntry kPanelTable[] = {
-    {"frmServo", Scope::Node, nodeOf<KindServo>},
+    {"frmServo", Scope::Node, servoOf},
     {"frm_V_R", Scope::Node, nodeOf<KindVR>},
     {"frm_RVK_QOLT_Card", Scope::Node, nodeOf<KindQolt>},
     {"frmDriverSetting", Scope::Node, driverSettingOf},
@@ -95,6 +100,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_N750_Cmp_function", Scope::Single, singleOf},
     {"frm_N750_AxisPic", Scope::Single, singleOf},
     {"frm_N750_AxisPic2", Scope::Single, singleOf},
+    {"frmExt", Scope::Single, cardOf<kExt>},
 };
 
 // Instances of a scope, and the number of (card, index) as the scope numbers them.
@@ -157,6 +163,9 @@ const char *const kResetSingles[] = {"frmParaTableAlpha",
 Panels::Panels()
 {
     gPanels = this;
+    ui::Form::setFinder([](const QString &kind, int card, int index) -> ui::Form * {
+        return gPanels ? gPanels->form(kind, card, index) : nullptr;
+    });
     for (const PanelEntry &e : kPanelTable) {
         Table &t = tables_[QString::fromLatin1(e.kind)];
         t.scope = e.scope;
@@ -176,8 +185,10 @@ Panels::Panels()
 
 Panels::~Panels()
 {
-    if (gPanels == this)
+    if (gPanels == this) {
         gPanels = nullptr;
+        ui::Form::setFinder(nullptr);
+    }
 }
 
 ui::Form *Panels::form(const QString &kind, int card, int index) const

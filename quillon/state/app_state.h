@@ -46,6 +46,19 @@ struct ErrorLogState {
     int lineCount = 0;
 };
 
+// What the single-axis panels remember per node id for the whole run,
+// shared by every card: the last values entered in each operating mode and
+// the direction of the last jog.
+struct ServoModeValues {
+    int32_t distance = 0, startVel = 0, maxVel = 0;
+    double tacc = 0, tdec = 0;
+};
+struct ServoNodeMemory {
+    std::array<ServoModeValues, 5> modes{}; // by mode; Torque (3) uses torque and slope
+    int32_t torque = 0, slope = 0;
+    int16_t lastJogMinus = 0; // 0 after plus, 1 after minus
+};
+
 struct AppState {
     int16_t CurrentCardNo = 0;
     int16_t CurrentNodeId = 0;
@@ -102,6 +115,7 @@ struct AppState {
     // only that card's file, so a file is never replaced by tables that were
     // never loaded.
     int16_t BusConfigCard = -1;
+    std::array<ServoNodeMemory, kNodes> ServoMemory{}; // by node id - 1
 
     // Written by the interrupt callbacks on the libraries' threads.
     std::array<std::atomic<int32_t>, 192> NodeIntStatus{}, NodeIntEvents{}, NodeIntCount{};

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +36,13 @@ QLabel *label(QWidget *p, const QString &n, const QString &c)
     auto *l = named(new QLabel(p), n);
     if (n.startsWith(QLatin1String("lb")))
         markValue(l);
+    l->setText(c);
+    return l;
+}
+QLabel *captionLabel(QWidget *p, const QString &n, const QString &c)
+{
+    auto *l = named(new QLabel(p), n);
+    markCaption(l);
     l->setText(c);
     return l;
 }
@@ -104,6 +112,42 @@ void onChanged(Form *f, QComboBox *c, std::function<void(int)> fn)
 void onChanged(Form *f, QLineEdit *t, std::function<void(const QString &)> fn)
 {
     QObject::connect(t, &QLineEdit::textChanged, t, [f, fn](const QString &s) { f->run([&] { fn(s); }); });
+}
+
+namespace {
+
+class LabelClick : public QObject {
+  public:
+    LabelClick(QLabel *l, Form *f, std::function<void()> fn) : QObject(l), form_(f), fn_(std::move(fn)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            form_->run(fn_);
+        return false;
+    }
+
+  private:
+    Form *form_;
+    std::function<void()> fn_;
+};
+
+} // namespace
+
+void onClick(Form *f, QLabel *l, std::function<void()> fn)
+{
+    l->installEventFilter(new LabelClick(l, f, std::move(fn)));
+}
+
+void setBackground(QWidget *w, const QColor &c)
+{
+    const QPalette::ColorRole role = qobject_cast<QLineEdit *>(w) ? QPalette::Base : QPalette::Window;
+    if (w->autoFillBackground() && w->palette().color(role) == c)
+        return;
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    w->setAccessibleDescription(c.name());
 }
 
 } // namespace ui

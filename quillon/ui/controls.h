@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QColor;
 class QWidget;
 class QPushButton;
 class QLabel;
@@ -25,6 +26,8 @@ QString arrayName(const QString &name, int index);
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
 QLabel *label(QWidget *parent, const QString &name, const QString &caption = QString());
+// A label that only captions another control, whatever its name.
+QLabel *captionLabel(QWidget *parent, const QString &name, const QString &caption);
 // A label that shows a value (read by accessibility tools through its text).
 QLabel *valueLabel(QWidget *parent, const QString &name, const QString &text = QString());
 // Shows a value in a label; does nothing when the text is unchanged (timers
@@ -45,5 +48,11 @@ void onToggled(Form *f, QCheckBox *b, std::function<void(bool)> fn);
 void onToggled(Form *f, QRadioButton *b, std::function<void(bool)> fn);
 void onChanged(Form *f, QComboBox *c, std::function<void(int)> fn);
 void onChanged(Form *f, QLineEdit *t, std::function<void(const QString &)> fn);
+// A label that answers a click (a mouse release on it).
+void onClick(Form *f, QLabel *l, std::function<void()> fn);
+
+// A control whose background colour shows a state: set only when it
+// changes, and readable by accessibility tools as its description.
+void setBackground(QWidget *w, const QColor &c);
 
 } // namespace ui

@@ -65,6 +65,20 @@ void Form::setArea(QMdiArea *area)
     gArea = area;
 }
 
+namespace {
+Form::Finder gFinder = nullptr;
+}
+
+Form *Form::find(const QString &kind, int card, int index)
+{
+    return gFinder ? gFinder(kind, card, index) : nullptr;
+}
+
+void Form::setFinder(Finder f)
+{
+    gFinder = f;
+}
+
 QList<Form *> Form::loadedForms(const QString &kind, int card)
 {
     QList<Form *> out;

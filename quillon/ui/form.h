@@ -53,6 +53,12 @@ class Form {
     static void setArea(QMdiArea *area);
     // The loaded instances of a kind, on one card or all (card -1); loads nothing.
     static QList<Form *> loadedForms(const QString &kind, int card = -1);
+    // Any instance, loaded or not, as the program's registry numbers it
+    // (card and index as its scope counts them); nullptr when none. Windows
+    // reach the windows they open this way, without knowing the registry.
+    static Form *find(const QString &kind, int card = 0, int index = 0);
+    using Finder = Form *(*)(const QString &kind, int card, int index);
+    static void setFinder(Finder f);
 
     // Runs a handler of this form: ends the action quietly when a card
     // routine is missing, and destroys the widgets of a form that unloaded

@@ -54,4 +54,39 @@ double val(const QString &s)
     return ok ? d : 0.0;
 }
 
+std::optional<double> toReal(const QString &s)
+{
+    const QString t = s.trimmed();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<int64_t> toInt(const QString &s, int bits)
+{
+    const std::optional<double> d = toReal(s);
+    if (!d)
+        return std::nullopt;
+    const double r = std::nearbyint(*d);
+    const double lo = -std::ldexp(1.0, bits - 1), hi = std::ldexp(1.0, bits - 1) - 1;
+    if (r < lo || r > hi)
+        return std::nullopt;
+    return static_cast<int64_t>(r);
+}
+
+std::optional<int64_t> toHex(const QString &s, int bits)
+{
+    const QString t = s.trimmed();
+    if (t.isEmpty() || t.size() > bits / 4)
+        return std::nullopt;
+    bool ok = false;
+    const uint64_t v = t.toULongLong(&ok, 16);
+    if (!ok || t.startsWith('+') || t.startsWith('-'))
+        return std::nullopt;
+    const uint64_t sign = uint64_t(1) << (bits - 1);
+    return static_cast<int64_t>(v & sign ? v - (sign << 1) : v);
+}
+
 } // namespace ui

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace ui {
 
@@ -23,5 +24,15 @@ int64_t roundEven(double v);
 // Text to number the way a user's entry is read: leading blanks allowed,
 // reads the leading number, 0 when there is none.
 double val(const QString &s);
+
+// Strict reading of what a user typed, for values that go to a card: the
+// whole text must be a number (blanks around it allowed). Integers round
+// halves to even and must fit a signed integer of the given width; nullopt
+// for anything else ("12abc", "1e", "", 40000 into 16 bits).
+std::optional<double> toReal(const QString &s);
+std::optional<int64_t> toInt(const QString &s, int bits);
+// Hexadecimal digits only (no prefix), at most the given width; the bits
+// come back as the signed value of that width ("FFFF" in 16 bits is -1).
+std::optional<int64_t> toHex(const QString &s, int bits);
 
 } // namespace ui
