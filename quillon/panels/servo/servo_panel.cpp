@@ -59,9 +59,8 @@ void ServoPanel::connectHandlers()
     for (int i = 0; i < 5; ++i) {
         // A user's choice (mouse, keyboard or an accessibility action) first
         // does the mouse-down work; choosing from code does only the click work.
-        QObject::connect(option_[i], &QRadioButton::pressed, option_[i], [this, i] {
-            run([this, i] { modeMouseDown(i); });
-        });
+        QObject::connect(option_[i], &QRadioButton::pressed, option_[i],
+                         [this, i] { run([this, i] { modeMouseDown(i); }); });
         ui::onToggled(this, option_[i], [this, i](bool on) {
             if (on)
                 modeClick(i);
@@ -326,10 +325,9 @@ bool ServoPanel::jogMove(bool minus)
         if (!target)
             return false;
         if (ipMode()) {
-            auto move = scurve_->isChecked() ? (abs_->isChecked() ? cardlib::_RVK_01_start_sa_move
-                                                                  : cardlib::_RVK_01_start_sr_move)
-                                             : (abs_->isChecked() ? cardlib::_RVK_01_start_ta_move
-                                                                  : cardlib::_RVK_01_start_tr_move);
+            auto move = scurve_->isChecked()
+                            ? (abs_->isChecked() ? cardlib::_RVK_01_start_sa_move : cardlib::_RVK_01_start_sr_move)
+                            : (abs_->isChecked() ? cardlib::_RVK_01_start_ta_move : cardlib::_RVK_01_start_tr_move);
             move(card, node, 0, *target, strVel, maxVel, tacc, tdec);
         } else if (restricted_) {
             ui::msg(kOnlyK01);

@@ -91,8 +91,7 @@ class ServoPanel : public NodePanel {
     bool settingPolarity_ = false;
 
     ui::FormTimer *timer1_ = nullptr;
-    QLineEdit *xxDist_ = nullptr, *txStrVel_ = nullptr, *txMaxVel_ = nullptr, *txTacc_ = nullptr,
-              *txTdec_ = nullptr;
+    QLineEdit *xxDist_ = nullptr, *txStrVel_ = nullptr, *txMaxVel_ = nullptr, *txTacc_ = nullptr, *txTdec_ = nullptr;
     QRadioButton *option_[5] = {};
     QCheckBox *ipModeBox_ = nullptr, *abs_ = nullptr, *scurve_ = nullptr, *repeat_ = nullptr, *sync_ = nullptr;
     QLabel *lb1_[28] = {};

@@ -34,8 +34,8 @@ struct StateText {
 };
 
 // motion_done states 0..6; state 4 shows nothing.
-const StateText kStates[] = {{"Motion Done", 0xA000}, {"Motion Acc", 0xC000},  {"Motion MaxVel", 0xF000},
-                             {"Motion Dec", 0xC000},  {nullptr, 0},            {"Motion Fifo", 0xC000},
+const StateText kStates[] = {{"Motion Done", 0xA000},  {"Motion Acc", 0xC000}, {"Motion MaxVel", 0xF000},
+                             {"Motion Dec", 0xC000},   {nullptr, 0},           {"Motion Fifo", 0xC000},
                              {"Motion Buffer", 0xC000}};
 
 } // namespace
@@ -100,8 +100,8 @@ void ServoPanel::showSdoReply()
     // One read serves both views: the bytes and the two little-endian words.
     if (cardlib::_RVK_01_get_canopen_ret(static_cast<int16_t>(card_), &id, reply) != 0 || (id & 0xF) != node_)
         return;
-    const int32_t word1 = static_cast<int32_t>(uint32_t(reply[4]) | uint32_t(reply[5]) << 8 |
-                                               uint32_t(reply[6]) << 16 | uint32_t(reply[7]) << 24);
+    const int32_t word1 = static_cast<int32_t>(uint32_t(reply[4]) | uint32_t(reply[5]) << 8 | uint32_t(reply[6]) << 16 |
+                                               uint32_t(reply[7]) << 24);
     ui::setText(labelOf(root(), "lb_sdo"), "CMD:" + ui::hex(id, 16) + ",COBID:" + hex2(reply[2]) + hex2(reply[1]) +
                                                ",Data:0x" + hex2(reply[7]) + hex2(reply[6]) + hex2(reply[5]) +
                                                hex2(reply[4]) + " ,= " + ui::plain(int64_t(word1)));
@@ -194,7 +194,8 @@ void ServoPanel::tick()
     if (repeat_->isChecked()) {
         const bool ready = ipMode() ? done : (statusWord_ & 0x400) != 0;
         if (ready) {
-            const bool lastMinus = state::app().ServoMemory[static_cast<size_t>((node_ - 1) % state::kNodes)].lastJogMinus != 0;
+            const bool lastMinus =
+                state::app().ServoMemory[static_cast<size_t>((node_ - 1) % state::kNodes)].lastJogMinus != 0;
             // A repeat that cannot move ends the repeat, with one message.
             if (!jog(!lastMinus))
                 repeat_->setChecked(false);
