@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -164,7 +165,9 @@ MainWindow::MainWindow()
     buildTestFrame();
     buildStatusBar();
     buildLeftPane();
-    resize(1024, 720);
+    // Room for the tree and a panel beside it, within the screen.
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 720);
+    resize(std::min(1480, avail.width()), std::min(940, avail.height()));
     startUp();
     ui::applyAccessibility(this);
 }

@@ -13,6 +13,7 @@ class Lamp : public QWidget {
     void setColor(const QColor &c);
     QColor color() const { return color_; }
     QSize sizeHint() const override { return {16, 16}; }
+    QSize minimumSizeHint() const override { return {12, 12}; }
 
   protected:
     void paintEvent(QPaintEvent *) override;

@@ -48,6 +48,7 @@ class ServoPanel : public NodePanel {
     QWidget *buildPosition(QWidget *root);
     QWidget *buildIoStatus(QWidget *root);
     QWidget *buildMotionIo(QWidget *root);
+    QWidget *buildError(QWidget *root);
     QWidget *buildInfo(QWidget *root);
     QWidget *buildSettings(QWidget *root);
     void connectHandlers();

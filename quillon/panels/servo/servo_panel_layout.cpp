@@ -27,7 +27,8 @@ QLabel *valueRow(QGridLayout *g, int row, QWidget *parent, QLabel *caption, cons
     QLabel *v = ui::valueLabel(parent, name, text);
     v->setFrameShape(QFrame::Panel);
     v->setFrameShadow(QFrame::Sunken);
-    v->setMinimumWidth(90);
+    v->setMinimumWidth(80);
+    v->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     g->addWidget(caption, row, 0);
     g->addWidget(v, row, 1);
     return v;
@@ -192,19 +193,22 @@ QWidget *ServoPanel::buildMotionIo(QWidget *root)
     return f;
 }
 
-QWidget *ServoPanel::buildInfo(QWidget *root)
+QWidget *ServoPanel::buildError(QWidget *root)
 {
-    auto *w = new QWidget(root);
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-
-    auto *err = ui::frame(w, "fr_Error", "Error");
+    auto *err = ui::frame(root, "fr_Error", "Error");
     auto *eg = new QGridLayout(err);
     valueRow(eg, 0, err, ui::captionLabel(err, "Label_Alarm", "ALM"), "lb_Alm", "0");
     valueRow(eg, 1, err, ui::captionLabel(err, "Label_RC", "RC"), "lblRC", " 0");
     valueRow(eg, 2, err, ui::captionLabel(err, "Label_ErrCnt", "Err Cnt"), "lb_err_cnt");
     valueRow(eg, 3, err, ui::captionLabel(err, "Label_Tpos", "Target"), "lbl_Tpos");
-    v->addWidget(err);
+    return err;
+}
+
+QWidget *ServoPanel::buildInfo(QWidget *root)
+{
+    auto *w = new QWidget(root);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
 
     auto *ver = ui::frame(w, "fr_Version", "Version");
     auto *vg = new QGridLayout(ver);
@@ -282,11 +286,15 @@ void ServoPanel::build(QWidget *root)
     c2->addStretch(1);
     auto *c3 = new QVBoxLayout;
     c3->addWidget(buildIoStatus(root));
+    c3->addWidget(buildError(root));
     c3->addStretch(1);
+    auto *c4 = new QVBoxLayout;
+    c4->addWidget(buildInfo(root));
+    c4->addStretch(1);
     top->addLayout(c1);
     top->addLayout(c2);
     top->addLayout(c3);
-    top->addWidget(buildInfo(root));
+    top->addLayout(c4);
     outer->addLayout(top);
     outer->addWidget(buildSettings(root));
 
@@ -298,6 +306,7 @@ void ServoPanel::build(QWidget *root)
     (new QVBoxLayout(test))->addWidget(tabs);
     test->setMinimumHeight(160);
     outer->addWidget(test);
+    outer->addStretch(1);
 
     timer1_ = new ui::FormTimer(root, "Timer1", 100, [this] { run([this] { tick(); }); });
     connectHandlers();
