@@ -127,6 +127,11 @@ void ServoPanel::tick()
     if (!r)
         return;
     const int16_t card = static_cast<int16_t>(card_), node = static_cast<int16_t>(node_);
+    // The engineering page's feed test toggles both limit polarities (each a write with read-back).
+    if (auto *feed = r->findChild<QCheckBox *>("chk_feedtest"); feed && feed->isChecked())
+        for (bool on : {true, false})
+            for (const char *n : {"btnPELpo", "btnMELpo"})
+                r->findChild<QCheckBox *>(n)->setChecked(on);
     if (!layoutDone_)
         firstTickLayout();
     if (caption().contains("NL-4PX Mode2")) {
