@@ -59,6 +59,8 @@ struct Panel {
     // A user's choice of a mode: mouse-down work, then click work.
     void mode(int m) { ctl<QRadioButton>(qPrintable(ui::arrayName("Option1", m)))->click(); }
     QString text(const char *label) const { return ctl<QLabel>(label)->text(); }
+    // Shown by the panel (the main window itself is not on screen in tests).
+    bool shown(const char *name) const { return !ctl<QWidget>(name)->isHidden(); }
     void tick() { p->timer1()->fire(); }
     void advance(const char *time)
     {
@@ -130,7 +132,7 @@ void ServoPanelTest::loadReadsTheAxisAndSelectsPointToPoint()
     QCOMPARE(app().PulseAxisPanel, shell::kFalse);
     // A drive: its own torque is shown, the module captions stay.
     QCOMPARE(s.ctl<QLabel>("lb1_8")->text(), QString("Svon"));
-    QVERIFY(!s.p->ctl<QWidget>("frmTest")->isVisible()); // the engineering page needs engineering mode
+    QVERIFY(!s.shown("frmTest")); // the engineering page needs engineering mode
     QVERIFY(s.p->timer1()->isEnabled());
     QCOMPARE(s.p->timer1()->interval(), 100);
     s.tick();
@@ -264,6 +266,8 @@ void ServoPanelTest::jogSendsTheModesRoutine()
 void ServoPanelTest::homingSpeedsAndRefusal()
 {
     Panel s;
+    s.check("ckIPMode", true);
+    s.check("cmdServoOn", true);
     s.mode(2);
     QCOMPARE(s.ctl<QLabel>("lb1_21")->text(), QString("RPM")); // a drive homes in rpm
     s.profile("0", "500", "100", "0.5", "0.5");
@@ -393,7 +397,7 @@ void ServoPanelTest::modeChoiceStopsAndRemembers()
     QCOMPARE(s.callsOf("_RVK_01_emg_stop").size(), 1);
     QCOMPARE(s.ctl<QLabel>("lb1_15")->text(), QString("Torque"));
     QCOMPARE(s.ctl<QLabel>("lb1_21")->text(), QString("msec"));
-    QVERIFY(!s.ctl<QLabel>("lb1_17")->isVisible());
+    QVERIFY(!s.shown("lb1_17"));
     QVERIFY(!s.ctl<QLineEdit>("txMaxVel")->isEnabled());
     QVERIFY(!s.ctl<QCheckBox>("ckIPMode")->isEnabled());
     QCOMPARE(shell::busConfig().PtpMode[1], int16_t(3));
@@ -509,8 +513,8 @@ void ServoPanelTest::displayToggles()
     s.press("cmdreset");
     QCOMPARE(s.callsOf("_RVK_01_set_position"), QStringList{"_RVK_01_set_position(" + axis("Position=0") + ")"});
     s.check("cmdServoOn", true);
-    s.type("txMaxVel", "1000");
     s.mode(1);
+    s.type("txMaxVel", "1000");
     s.press("cmdMinus");
     s.advance("1s");
     const int pos = s.text("lbpos").toInt();
@@ -534,21 +538,21 @@ void ServoPanelTest::pulseAxisLayoutAndPolarity()
     {
         Panel servo;
         servo.tick();
-        QVERIFY(servo.ctl<QCheckBox>("cmdServoOn")->isVisible());
-        QVERIFY(!servo.p->ctl<QWidget>("frm_4px")->isVisible());
-        QVERIFY(!servo.ctl<QCheckBox>("btnPELpo")->isVisible());
+        QVERIFY(servo.shown("cmdServoOn"));
+        QVERIFY(!servo.shown("frm_4px"));
+        QVERIFY(!servo.shown("btnPELpo"));
     }
     Panel s(kPulseAxis);
     s.tick();
-    QVERIFY(s.p->ctl<QWidget>("fr_svon")->isVisible());
-    QVERIFY(s.p->ctl<QWidget>("frm_4px")->isVisible());
-    QVERIFY(!s.ctl<QCheckBox>("cmdServoOn")->isVisible());
-    QVERIFY(!s.ctl<QPushButton>("cmdRalm")->isVisible());
+    QVERIFY(s.shown("fr_svon"));
+    QVERIFY(s.shown("frm_4px"));
+    QVERIFY(!s.shown("cmdServoOn"));
+    QVERIFY(!s.shown("cmdRalm"));
     QVERIFY(s.ctl<QRadioButton>("opsvon_0")->isChecked());
     QCOMPARE(s.callsOf("_RVK_01_set_nl_4px_svon_polarity"),
              QStringList{"_RVK_01_set_nl_4px_svon_polarity(CardNo=0, NodeID=2, SlotID=0, Polarity=0)"});
     QCOMPARE(s.ctl<QCheckBox>("ck_svon")->text(), QString("PWR ON"));
-    QVERIFY(s.ctl<QCheckBox>("btnPELpo")->isVisible());
+    QVERIFY(s.shown("btnPELpo"));
     QCOMPARE(s.ctl<QLabel>("lb1_8")->text(), QString("PWRON")); // a module, not a drive
     // The polarity is written until the module reads it back.
     s.f.bench.clear();
@@ -558,10 +562,10 @@ void ServoPanelTest::pulseAxisLayoutAndPolarity()
     // The pulse formats: the button opens its list, a choice is sent.
     s.press("btn_opulse");
     auto *op = s.ctl<QComboBox>("cbo_opulse");
-    QVERIFY(op->isVisible());
+    QVERIFY(!op->isHidden());
     QCOMPARE(op->count(), 4);
     emit op->activated(3);
-    QVERIFY(!op->isVisible());
+    QVERIFY(op->isHidden());
     QCOMPARE(s.ctl<QPushButton>("btn_opulse")->text(), QString("op:PDinv"));
     QCOMPARE(s.callsOf("_RVK_01_set_nl_4px_opulser_mode").last(),
              QString("_RVK_01_set_nl_4px_opulser_mode(CardNo=0, NodeID=2, SlotID=0, Mode=3)"));
