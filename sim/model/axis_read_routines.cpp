@@ -43,36 +43,27 @@ const AxisRead kReads[] = {
      [](Axis &a) { return static_cast<int64_t>(std::exchange(a.motionErrorCode, 0)); }},
 };
 
-template <size_t I> int16_t readValue(Bench &b, wire::Call &c, const Caller &)
+template <size_t I> int16_t readValue(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     c.out(3, kReads[I].value(*r.axis));
     return kOk;
 }
 
 template <size_t... I> void registerReads(std::index_sequence<I...>)
 {
-    (registerHandler(kReads[I].name, readValue<I>), ...);
+    (registerHandler(kReads[I].name, onAxis<readValue<I>>), ...);
 }
 
 // The feedback counter: the drive's frame shifts, so its command reads shifted too.
-int16_t setPosition(Bench &b, wire::Call &c, const Caller &)
+int16_t setPosition(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     r.axis->offset = static_cast<double>(c.in(3)) - r.axis->x;
     return kOk;
 }
 
 // The card's command counter, while the card moves nothing.
-int16_t setCommand(Bench &b, wire::Call &c, const Caller &)
+int16_t setCommand(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     if ((a.active && !a.cur.onDrive) || !a.queue.empty())
         return a.refuse(kMotionBusy);
@@ -81,32 +72,23 @@ int16_t setCommand(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
-int16_t softLimitStatus(Bench &b, wire::Call &c, const Caller &)
+int16_t softLimitStatus(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     c.out(3, r.axis->softPlusOn() ? 1 : 0);
     c.out(4, r.axis->softMinusOn() ? 1 : 0);
     return kOk;
 }
 
-int16_t gear(Bench &b, wire::Call &c, const Caller &)
+int16_t gear(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     c.out(3, r.axis->gearNum);
     c.out(4, r.axis->gearDen);
     c.out(5, r.axis->gearOn);
     return kOk;
 }
 
-int16_t setMonitor(Bench &b, wire::Call &c, const Caller &)
+int16_t setMonitor(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     if (!Axis::monitorKnown(c.in(3)))
         return kApiInputError;
     r.axis->monitorCode = static_cast<int16_t>(c.in(3));
@@ -115,11 +97,8 @@ int16_t setMonitor(Bench &b, wire::Call &c, const Caller &)
 
 // (card, node, slot, group, number, out value); a drive answers every
 // parameter it has, 0 for those never set. Parameter (5, 0): firmware.
-int16_t readParameter(Bench &b, wire::Call &c, const Caller &)
+int16_t readParameter(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     int64_t group = c.in(3), number = c.in(4);
     if (group < 0 || group > 15 || number < 0 || number > 255)
         return kApiInputError;
@@ -147,12 +126,12 @@ int16_t lastReply(Bench &b, wire::Call &c, const Caller &)
 void registerAxisReadRoutines()
 {
     registerReads(std::make_index_sequence<std::size(kReads)>());
-    registerHandler("_RVK_01_set_position", setPosition);
-    registerHandler("_RVK_01_set_command", setCommand);
-    registerHandler("_RVK_01_get_soft_limit_status", softLimitStatus);
-    registerHandler("_RVK_01_get_gear", gear);
-    registerHandler("_RVK_01_set_monitor", setMonitor);
-    registerHandler("_RVK_01_read_servo_parameter", readParameter);
+    registerHandler("_RVK_01_set_position", onAxis<setPosition>);
+    registerHandler("_RVK_01_set_command", onAxis<setCommand>);
+    registerHandler("_RVK_01_get_soft_limit_status", onAxis<softLimitStatus>);
+    registerHandler("_RVK_01_get_gear", onAxis<gear>);
+    registerHandler("_RVK_01_set_monitor", onAxis<setMonitor>);
+    registerHandler("_RVK_01_read_servo_parameter", onAxis<readParameter>);
     registerHandler("_RVK_01_get_canopen_ret", lastReply);
 }
 

@@ -20,11 +20,8 @@ constexpr uint8_t kWriteAnswer = 0x60;
 
 constexpr int32_t kMaxTorque = 3000; // per mille of rated
 
-int16_t speedProfile(Bench &b, wire::Call &c, const Caller &)
+int16_t speedProfile(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     double maxVel = static_cast<double>(c.in(3)), tacc = c.f64(4), tdec = c.f64(5);
     if (!(maxVel > 0))
         return kSpeedError;
@@ -38,11 +35,8 @@ int16_t speedProfile(Bench &b, wire::Call &c, const Caller &)
 }
 
 // The drive moves on its own profile to a position of its frame; from rest only.
-template <bool Absolute> int16_t driveMove(Bench &b, wire::Call &c, const Caller &)
+template <bool Absolute> int16_t driveMove(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     double from = a.servoCommand();
     double target = static_cast<double>(c.in(3)) + (Absolute ? 0 : from);
@@ -64,11 +58,8 @@ template <bool Absolute> int16_t driveMove(Bench &b, wire::Call &c, const Caller
 
 // (card, node, slot, mode, offset, low speed, high speed, Tacc). Speeds are
 // rpm on drives, pulses/s on pulse axes.
-int16_t homeConfig(Bench &b, wire::Call &c, const Caller &)
+int16_t homeConfig(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     int64_t mode = c.in(3), low = c.in(5), high = c.in(6);
     double tacc = c.f64(7);
@@ -85,11 +76,8 @@ int16_t homeConfig(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
-int16_t homeMove(Bench &b, wire::Call &c, const Caller &)
+int16_t homeMove(AxisRef &r, wire::Call &)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     if (int16_t st = a.mayMove(0))
         return st;
@@ -100,40 +88,49 @@ int16_t homeMove(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
-// Torque mode with its slope: milliseconds for a change of the rated torque.
-int16_t torqueMode(Bench &b, wire::Call &c, const Caller &)
+// The drive enters a mode from rest (114 while it moves otherwise).
+int16_t enterMode(Axis &a, DriveMode m)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
+    if (a.mode == m)
+        return kOk;
+    if (a.busy())
+        return a.refuse(kMotionBusy);
+    a.mode = m;
+    a.vTarget = a.torque = a.torqueTarget = 0;
+    a.drv = a.x;
+    return kOk;
+}
+
+// A torque or speed for the mode the drive is in: 130 in another mode, 310
+// beyond the range, then the checks of every move in its direction.
+int16_t commandInMode(Axis &a, DriveMode m, int64_t v, int64_t range)
+{
+    if (a.mode != m)
+        return a.refuse(kNoSupportMode);
+    if (v < -range || v > range)
+        return a.refuse(kApiInputError);
+    return a.mayMove(v > 0 ? 1 : v < 0 ? -1 : 0);
+}
+
+// Torque mode with its slope: milliseconds for a change of the rated torque.
+int16_t torqueMode(AxisRef &r, wire::Call &c)
+{
     Axis &a = *r.axis;
     int64_t slope = c.in(3);
     if (slope < 0 || slope > 60000)
         return kApiInputError;
-    if (a.mode != DriveMode::Torque && a.busy())
-        return a.refuse(kMotionBusy);
-    if (a.mode != DriveMode::Torque) {
-        a.mode = DriveMode::Torque;
-        a.torque = a.torqueTarget = 0;
-        a.drv = a.x;
-    }
+    if (int16_t st = enterMode(a, DriveMode::Torque))
+        return st;
     a.torqueSlopeMs = static_cast<int32_t>(slope);
     recordReply(*r.card, r.node, kWriteAnswer, kObjTorque, 1, static_cast<int32_t>(slope));
     return kOk;
 }
 
-int16_t torque(Bench &b, wire::Call &c, const Caller &)
+int16_t torque(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     int64_t t = c.in(3);
-    if (a.mode != DriveMode::Torque)
-        return a.refuse(kNoSupportMode);
-    if (t < -kMaxTorque || t > kMaxTorque)
-        return a.refuse(kApiInputError);
-    if (int16_t st = a.mayMove(t > 0 ? 1 : t < 0 ? -1 : 0))
+    if (int16_t st = commandInMode(a, DriveMode::Torque, t, kMaxTorque))
         return st;
     a.torqueTarget = static_cast<double>(t);
     a.pending = true;
@@ -141,21 +138,14 @@ int16_t torque(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
-int16_t velocityMode(Bench &b, wire::Call &c, const Caller &)
+int16_t velocityMode(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     double tacc = c.f64(3), tdec = c.f64(4);
     if (!(tacc >= 0 && tacc <= 3600) || !(tdec >= 0 && tdec <= 3600))
         return kAccTimeError;
-    if (a.mode != DriveMode::Velocity && a.busy())
-        return a.refuse(kMotionBusy);
-    if (a.mode != DriveMode::Velocity) {
-        a.mode = DriveMode::Velocity;
-        a.vTarget = 0;
-    }
+    if (int16_t st = enterMode(a, DriveMode::Velocity))
+        return st;
     a.velTacc = tacc;
     a.velTdec = tdec;
     recordReply(*r.card, r.node, kWriteAnswer, kObjVelocity, 1, static_cast<int32_t>(std::lround(tacc * 1000)));
@@ -164,16 +154,11 @@ int16_t velocityMode(Bench &b, wire::Call &c, const Caller &)
 
 // The target speed in 0.1 rpm: speeding up takes Tacc for the change,
 // slowing down (or down to a reversal) Tdec.
-int16_t velocity(Bench &b, wire::Call &c, const Caller &)
+int16_t velocity(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     int64_t v = c.in(3);
-    if (a.mode != DriveMode::Velocity)
-        return a.refuse(kNoSupportMode);
-    if (int16_t st = a.mayMove(v > 0 ? 1 : v < 0 ? -1 : 0))
+    if (int16_t st = commandInMode(a, DriveMode::Velocity, v, 32768))
         return st;
     double target = a.pps(static_cast<double>(v) / 10);
     double now = a.vel;
@@ -192,15 +177,15 @@ int16_t velocity(Bench &b, wire::Call &c, const Caller &)
 
 void registerDriveRoutines()
 {
-    registerHandler("_RVK_01_set_sdo_driver_speed_profile", speedProfile);
-    registerHandler("_RVK_01_start_sdo_driver_a_move", driveMove<true>);
-    registerHandler("_RVK_01_start_sdo_driver_r_move", driveMove<false>);
-    registerHandler("_RVK_01_set_home_config", homeConfig);
-    registerHandler("_RVK_01_set_home_move", homeMove);
-    registerHandler("_RVK_01_set_torque_mode", torqueMode);
-    registerHandler("_RVK_01_set_torque", torque);
-    registerHandler("_RVK_01_set_velocity_mode", velocityMode);
-    registerHandler("_RVK_01_set_velocity", velocity);
+    registerHandler("_RVK_01_set_sdo_driver_speed_profile", onAxis<speedProfile>);
+    registerHandler("_RVK_01_start_sdo_driver_a_move", onAxis<driveMove<true>>);
+    registerHandler("_RVK_01_start_sdo_driver_r_move", onAxis<driveMove<false>>);
+    registerHandler("_RVK_01_set_home_config", onAxis<homeConfig>);
+    registerHandler("_RVK_01_set_home_move", onAxis<homeMove>);
+    registerHandler("_RVK_01_set_torque_mode", onAxis<torqueMode>);
+    registerHandler("_RVK_01_set_torque", onAxis<torque>);
+    registerHandler("_RVK_01_set_velocity_mode", onAxis<velocityMode>);
+    registerHandler("_RVK_01_set_velocity", onAxis<velocity>);
 }
 
 } // namespace sim

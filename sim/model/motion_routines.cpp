@@ -10,11 +10,8 @@ namespace sim {
 
 namespace {
 
-int16_t servoOn(Bench &b, wire::Call &c, const Caller &)
+int16_t servoOn(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     bool on = c.in(3) != 0;
     if (on && r.axis->alarm)
         return kDriverError;
@@ -53,29 +50,20 @@ int16_t pointMove(Axis &a, const wire::Call &c, bool absolute, bool scurve)
     return a.queueMove(m);
 }
 
-template <bool Absolute, bool SCurve> int16_t pointRoutine(Bench &b, wire::Call &c, const Caller &)
+template <bool Absolute, bool SCurve> int16_t pointRoutine(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     return pointMove(*r.axis, c, Absolute, SCurve);
 }
 
 // The pulse module's own move: S-curve and absolute are arguments.
-int16_t md1Move(Bench &b, wire::Call &c, const Caller &)
+int16_t md1Move(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     return pointMove(*r.axis, c, c.in(9) != 0, c.in(8) != 0);
 }
 
 // Continuous move: (card, node, slot, start speed, max speed, Tacc, dir 0 plus / 1 minus).
-template <bool SCurve> int16_t velocityMove(Bench &b, wire::Call &c, const Caller &)
+template <bool SCurve> int16_t velocityMove(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     Axis &a = *r.axis;
     int64_t dir = c.in(6);
     if (dir != 0 && dir != 1)
@@ -96,11 +84,8 @@ template <bool SCurve> int16_t velocityMove(Bench &b, wire::Call &c, const Calle
     return a.queueMove(m);
 }
 
-int16_t sdStop(Bench &b, wire::Call &c, const Caller &)
+int16_t sdStop(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     double tdec = c.f64(3);
     if (!(tdec >= 0 && tdec <= 3600))
         return kAccTimeError;
@@ -108,20 +93,14 @@ int16_t sdStop(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
-int16_t emgStop(Bench &b, wire::Call &c, const Caller &)
+int16_t emgStop(AxisRef &r, wire::Call &)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     r.axis->stopNow();
     return kOk;
 }
 
-int16_t syncConfig(Bench &b, wire::Call &c, const Caller &)
+int16_t syncConfig(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     r.axis->syncArmed = c.in(3) != 0;
     r.axis->released = 0;
     return kOk;
@@ -142,30 +121,21 @@ int16_t syncMove(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
-int16_t resetAlarm(Bench &b, wire::Call &c, const Caller &)
+int16_t resetAlarm(AxisRef &r, wire::Call &)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     r.axis->raiseAlarm(0);
     r.axis->statusBits &= ~(1 << 9);
     return kOk;
 }
 
-int16_t motionDone(Bench &b, wire::Call &c, const Caller &)
+int16_t motionDone(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     c.out(3, r.axis->motionState());
     return kOk;
 }
 
-int16_t motionStatus(Bench &b, wire::Call &c, const Caller &)
+int16_t motionStatus(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     c.out(3, r.axis->statusWord());
     return kOk;
 }
@@ -217,22 +187,22 @@ int16_t msbrLine(Bench &b, wire::Call &c, const Caller &)
 
 void registerMotionRoutines()
 {
-    registerHandler("_RVK_01_ipo_set_svon", servoOn);
-    registerHandler("_RVK_01_set_servo", servoOn);
-    registerHandler("_RVK_01_start_tr_move", pointRoutine<false, false>);
-    registerHandler("_RVK_01_start_ta_move", pointRoutine<true, false>);
-    registerHandler("_RVK_01_start_sr_move", pointRoutine<false, true>);
-    registerHandler("_RVK_01_start_sa_move", pointRoutine<true, true>);
-    registerHandler("_RVK_01_nl_4px_md1_start_move", md1Move);
-    registerHandler("_RVK_01_tv_move", velocityMove<false>);
-    registerHandler("_RVK_01_sv_move", velocityMove<true>);
-    registerHandler("_RVK_01_sd_stop", sdStop);
-    registerHandler("_RVK_01_emg_stop", emgStop);
-    registerHandler("_RVK_01_sync_move_config", syncConfig);
+    registerHandler("_RVK_01_ipo_set_svon", onAxis<servoOn>);
+    registerHandler("_RVK_01_set_servo", onAxis<servoOn>);
+    registerHandler("_RVK_01_start_tr_move", onAxis<pointRoutine<false, false>>);
+    registerHandler("_RVK_01_start_ta_move", onAxis<pointRoutine<true, false>>);
+    registerHandler("_RVK_01_start_sr_move", onAxis<pointRoutine<false, true>>);
+    registerHandler("_RVK_01_start_sa_move", onAxis<pointRoutine<true, true>>);
+    registerHandler("_RVK_01_nl_4px_md1_start_move", onAxis<md1Move>);
+    registerHandler("_RVK_01_tv_move", onAxis<velocityMove<false>>);
+    registerHandler("_RVK_01_sv_move", onAxis<velocityMove<true>>);
+    registerHandler("_RVK_01_sd_stop", onAxis<sdStop>);
+    registerHandler("_RVK_01_emg_stop", onAxis<emgStop>);
+    registerHandler("_RVK_01_sync_move_config", onAxis<syncConfig>);
     registerHandler("_RVK_01_sync_move", syncMove);
-    registerHandler("_RVK_01_set_ralm", resetAlarm);
-    registerHandler("_RVK_01_motion_done", motionDone);
-    registerHandler("_RVK_01_motion_status", motionStatus);
+    registerHandler("_RVK_01_set_ralm", onAxis<resetAlarm>);
+    registerHandler("_RVK_01_motion_done", onAxis<motionDone>);
+    registerHandler("_RVK_01_motion_status", onAxis<motionStatus>);
     registerHandler("_RVK_01_start_v3_msbrline_move", msbrLine);
 }
 

@@ -28,11 +28,8 @@ const PulseSetting kSettings[] = {
     {"_RVK_01_set_1pw_alm_polarity", &Axis::almPolarity, 0, 1, 0},
 };
 
-template <size_t I> int16_t setValue(Bench &b, wire::Call &c, const Caller &)
+template <size_t I> int16_t setValue(AxisRef &r, wire::Call &c)
 {
-    AxisRef r;
-    if (int16_t st = axisOf(b, c, r))
-        return st;
     const PulseSetting &s = kSettings[I];
     int64_t v = c.in(3);
     if (v < s.min || v > s.max)
@@ -44,7 +41,7 @@ template <size_t I> int16_t setValue(Bench &b, wire::Call &c, const Caller &)
 
 template <size_t... I> void registerSettings(std::index_sequence<I...>)
 {
-    (registerHandler(kSettings[I].name, setValue<I>), ...);
+    (registerHandler(kSettings[I].name, onAxis<setValue<I>>), ...);
 }
 
 } // namespace

@@ -30,6 +30,16 @@ struct AxisRef {
 };
 int16_t axisOf(Bench &b, wire::Call &c, AxisRef &r);
 
+// A routine of one axis; onAxis makes it a handler that checks the address first.
+using AxisHandler = int16_t (*)(AxisRef &, wire::Call &);
+template <AxisHandler F> int16_t onAxis(Bench &b, wire::Call &c, const Caller &)
+{
+    AxisRef r;
+    if (int16_t st = axisOf(b, c, r))
+        return st;
+    return F(r, c);
+}
+
 // Keeps a slave's reply to an object message as the card's last reply.
 void recordReply(MotionCard &m, int node, uint8_t type, int index, int sub, int32_t data);
 
