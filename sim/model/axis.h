@@ -125,7 +125,8 @@ struct Axis {
     double drvMaxVel = 10000, drvTacc = 0.1, drvTdec = 0.1;
 
     HomeConfig homeCfg;
-    int homePhase = 0; // 1 search, 2 leave at low speed, 3 to the edge plus offset
+    int16_t homeCfgError = 0; // why the last home configuration was refused: home moves refuse too
+    int homePhase = 0;        // 1 search, 2 leave at low speed, 3 to the edge plus offset
     bool homed = false, homeError = false;
 
     double torqueTarget = 0;

@@ -63,12 +63,15 @@ int16_t homeConfig(AxisRef &r, wire::Call &c)
     Axis &a = *r.axis;
     int64_t mode = c.in(3), low = c.in(5), high = c.in(6);
     double tacc = c.f64(7);
+    a.homeCfgError = kOk;
     if (mode != 0 && mode != 1)
-        return kNoSupportMode;
-    if (low <= 0 || high <= 0)
-        return kSpeedError;
-    if (!(tacc >= 0 && tacc <= 3600))
-        return kAccTimeError;
+        a.homeCfgError = kNoSupportMode;
+    else if (low <= 0 || high <= 0)
+        a.homeCfgError = kSpeedError;
+    else if (!(tacc >= 0 && tacc <= 3600))
+        a.homeCfgError = kAccTimeError;
+    if (a.homeCfgError)
+        return a.homeCfgError;
     a.homeCfg = {static_cast<int16_t>(mode), static_cast<int32_t>(c.in(4)), static_cast<int16_t>(low),
                  static_cast<int16_t>(high), tacc};
     a.pulseAxis = (r.slave->identity & 0xF000) != 0x6000;
@@ -81,6 +84,8 @@ int16_t homeMove(AxisRef &r, wire::Call &)
     Axis &a = *r.axis;
     if (int16_t st = a.mayMove(0))
         return st;
+    if (a.homeCfgError)
+        return a.refuse(a.homeCfgError);
     if (a.busy())
         return a.refuse(kMotionBusy);
     a.pendingHome = a.pending = true;

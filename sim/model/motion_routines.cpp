@@ -71,6 +71,7 @@ template <bool SCurve> int16_t velocityMove(AxisRef &r, wire::Call &c)
     if (int16_t st = a.mayMove(dir ? -1 : 1))
         return st;
     Move m;
+    m.target = a.queueEnd(); // no end: the target stays where it starts
     m.strVel = static_cast<double>(c.in(3));
     m.maxVel = static_cast<double>(c.in(4));
     m.tacc = c.f64(5);

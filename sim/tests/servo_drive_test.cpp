@@ -73,8 +73,12 @@ TEST_F(ServoTest, HomingSpeedsAreRpmOnDrivesAndPulsesOnPulseAxes)
     EXPECT_FALSE(status() & kHomedBit);
 
     EXPECT_EQ(configureHome(1, 0, 0, 600), 116) << "a speed of 0";
+    EXPECT_EQ(_RVK_01_set_home_move(0, 1, 0), 116) << "no homing on the refused configuration";
     EXPECT_EQ(configureHome(1, 0, 60, 0), 116);
     EXPECT_EQ(_RVK_01_set_home_config(0, 1, 0, 7, 0, 60, 600, 0.05), 130) << "modes 0 and 1";
+    EXPECT_EQ(_RVK_01_set_home_move(0, 1, 0), 130);
+    ASSERT_EQ(configureHome(1, 0), 0);
+    EXPECT_EQ(_RVK_01_set_home_move(0, 1, 0), 0);
 }
 
 TEST_F(ServoTest, HomeModeZeroTakesThePlaceWhereTheAxisStands)
