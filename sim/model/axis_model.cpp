@@ -134,7 +134,8 @@ double Axis::queueEnd() const
 int16_t Axis::refuse(int16_t code)
 {
     motionErrorCode = code;
-    ++motionErrorCount;
+    // Counts on for ever, wrapping as a 32-bit counter does.
+    motionErrorCount = static_cast<int32_t>(static_cast<uint32_t>(motionErrorCount) + 1);
     return code;
 }
 
