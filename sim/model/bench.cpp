@@ -305,9 +305,12 @@ json Bench::describe() const
             json js = {{"node", i + 1}, {"device_type", dt}, {"identity", id}, {"version", s.version}};
             if (!s.kind.empty())
                 js["kind"] = s.kind;
+            // The axes that move: as many as the kind has, all four of an unnamed slave.
+            const SlaveKind *k = findSlaveKind(s.kind);
+            size_t shown = k ? static_cast<size_t>(k->axes) : s.axes.size();
             json ax = json::array();
-            for (const Axis &a : s.axes)
-                ax.push_back(a.describe());
+            for (size_t a = 0; a < shown; ++a)
+                ax.push_back(s.axes[a].describe());
             js["axes"] = ax;
             if (auto fw = s.params.find({5, 0}); fw != s.params.end())
                 js["firmware"] = fw->second;
