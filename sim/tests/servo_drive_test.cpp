@@ -159,6 +159,11 @@ TEST_P(AlarmTest, AlarmStopsRefusesAndClearsOnReset)
     EXPECT_EQ(lastMotionError(), 323) << "the move was aborted";
     EXPECT_EQ(_RVK_01_start_tr_move(0, 1, 0, 100, 0, 20000, 0, 0), 323);
     EXPECT_EQ(_RVK_01_ipo_set_svon(0, 1, 0, 1), 323);
+    auto shown = nlohmann::json::parse(ctl({"show"}))["motion_cards"][0]["slaves"][0]["axes"][0];
+    EXPECT_EQ(shown["alarm"], 0x21);
+    EXPECT_EQ(shown["svon"], false);
+    EXPECT_EQ(shown["state"], 0) << "nothing runs with the servo off";
+    EXPECT_EQ(shown["pos"], position());
 
     ASSERT_EQ(GetParam() == Reset::OneAxis ? _RVK_01_set_ralm(0, 1, 0) : _RVK_01_set_ralm_servo_all(0), 0);
     EXPECT_EQ(alarm(), 0);
