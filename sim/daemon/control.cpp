@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "axis_settings.h"
 #include "server.h"
 
 namespace sim {
@@ -48,7 +49,8 @@ bool toDuration(const std::string &s, int64_t &us)
 }
 
 const char *kHelp = R"(commands:
-  show                                 the bench as JSON (cards, slaves, axes, time)
+  show                                 the bench as JSON (cards, slaves, time; each axis with positions, speed,
+                                       state, servo, alarm, words, limits and pulse-axis settings)
   load-json TEXT                       replace the bench
   default                              load the built-in default bench
   clock real|manual|stepped [QUANTUM]  clock mode; QUANTUM per call in stepped mode (default 1ms)
@@ -56,7 +58,9 @@ const char *kHelp = R"(commands:
   time                                 model time in microseconds
   set card CARD FIELD VALUE            version, card_no, dio_in, dio_out, alarm, connect, sdo_retry, mailbox, task_time_us,
                                        cycle_irq_nodes (mask of nodes interrupting every bus cycle)
-  set slave CARD NODE FIELD VALUE      device_type, identity, version, present, socket, module_fault, status (axis 0 bits)
+  set slave CARD NODE FIELD VALUE      device_type, identity, version, present, socket, module_fault, status (axis 0 bits),
+                                       firmware (drive parameter 5,0); on every axis: home POS, pel|mel POS|none,
+                                       soft_plus|soft_minus POS|none, pulses_per_rev, following_limit, di (bits 3 up)
   set n750 CARD FIELD VALUE            version, card_no, initial_status
   fault boot CARD on|off               the card fails to boot
   fault bus-init CARD CODE             per-card code of the bus initialisation (0 clears)
@@ -65,6 +69,8 @@ const char *kHelp = R"(commands:
   fault device-table CARD CODE         get_device_table answers CODE (0 clears)
   fault drop CARD NODE                 the slave leaves the ring (set slave ... present 1 brings it back)
   fault coupler CARD NODE CODE         the coupler reports module fault CODE (0 clears)
+  fault stall CARD NODE on|off [SLOT]  the axis's feedback holds still (its following error grows)
+  fault alarm CARD NODE CODE [SLOT]    the drive alarms: the axis stops, servo off, status bit 9 (0 clears)
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
   irq CARD NODE [STATUS]               a slave interrupt
   irq-axis CARD AXIS [STATUS]          a second-card axis interrupt
@@ -209,10 +215,23 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             return fail("set slave: no motion card " + a[2]);
         if (!toInt(a[3], y) || y < 1 || y > 12)
             return fail("set slave: NODE must be 1..12");
-        if (!toInt(a[5], z))
-            return fail("set slave: VALUE must be a number");
         Slave &s = c->slaves[static_cast<size_t>(y - 1)];
         const std::string &f = a[4];
+        if (isAxisSetting(f)) {
+            // Every axis of the slave; "none" removes a limit.
+            std::optional<double> v;
+            if (a[5] != "none") {
+                if (!toInt(a[5], z))
+                    return fail("set slave: VALUE must be a number or none");
+                v = static_cast<double>(z);
+            }
+            for (Axis &ax : s.axes)
+                if (std::string why = applyAxisSetting(ax.set, f, v); !why.empty())
+                    return fail("set slave: " + why);
+            return 0;
+        }
+        if (!toInt(a[5], z))
+            return fail("set slave: VALUE must be a number");
         if (f == "device_type")
             s.deviceType = static_cast<uint32_t>(z);
         else if (f == "identity")
@@ -228,6 +247,8 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             s.objects[0x623E] = {static_cast<int16_t>(z), static_cast<int16_t>(z ? 1 : 0), 0, 0};
         } else if (f == "status")
             s.axes[0].statusBits = static_cast<int32_t>(z);
+        else if (f == "firmware")
+            s.params[{5, 0}] = static_cast<int32_t>(z);
         else
             return fail("set slave: unknown field '" + f + "'");
         return 0;
@@ -279,6 +300,24 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             if (!toInt(a[3], y) || y < 1 || y > 12)
                 return fail("fault drop: NODE must be 1..12");
             c->slaves[static_cast<size_t>(y - 1)].present = false;
+            return 0;
+        }
+        if (f == "stall" || f == "alarm") {
+            // CARD NODE on|off|CODE [SLOT]
+            int64_t slot = 0;
+            if (a.size() < 5 || a.size() > 6 || !toInt(a[3], y) || y < 1 || y > 12 ||
+                (a.size() == 6 && (!toInt(a[5], slot) || slot < 0 || slot > 3)))
+                return fail("fault " + f + ": CARD NODE " + (f == "stall" ? "on|off" : "CODE") + " [SLOT]");
+            Axis &ax = c->slaves[static_cast<size_t>(y - 1)].axes[static_cast<size_t>(slot)];
+            if (f == "stall") {
+                if (a[4] != "on" && a[4] != "off")
+                    return fail("fault stall: on or off");
+                ax.stalled = a[4] == "on";
+            } else {
+                if (!toInt(a[4], z) || z < 0 || z > 0xFFFF)
+                    return fail("fault alarm: CODE must be 0..0xFFFF");
+                ax.raiseAlarm(static_cast<int16_t>(z));
+            }
             return 0;
         }
         if (f == "coupler") {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "axis_settings.h"
 #include "cardapi/desc.h"
 
 using nlohmann::json;
@@ -112,12 +113,15 @@ static int64_t num(const json &j, const char *key, int64_t def, const std::strin
     throw std::runtime_error(where + ": '" + key + "' is not a number");
 }
 
-static void checkKeys(const json &j, std::initializer_list<const char *> keys, const std::string &where)
+// Refuses every key outside the list (and outside those `more` accepts).
+static void checkKeys(const json &j, std::initializer_list<const char *> keys, const std::string &where,
+                      bool (*more)(const std::string &) = nullptr)
 {
     if (!j.is_object())
         throw std::runtime_error(where + ": expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::none_of(keys.begin(), keys.end(), [&](const char *k) { return it.key() == k; }))
+        if (std::none_of(keys.begin(), keys.end(), [&](const char *k) { return it.key() == k; }) &&
+            !(more && more(it.key())))
             throw std::runtime_error(where + ": unknown key '" + it.key() + "'");
     }
 }
@@ -130,12 +134,15 @@ static void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault)
     s.objects[0x623E] = {moduleFault, static_cast<int16_t>(moduleFault ? 1 : 0), 0, 0};
 }
 
+// What parameter (5, 0) reads when the bench file names no firmware.
+constexpr int64_t kDefaultFirmware = 12003;
+
 static Slave readSlave(const json &j, const std::string &where)
 {
-    checkKeys(
-        j,
-        {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present", "module_version"},
-        where);
+    checkKeys(j,
+              {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
+               "module_version", "firmware"},
+              where, isAxisSetting);
     Slave s;
     if (j.contains("kind")) {
         const SlaveKind *k = findSlaveKind(j["kind"].get<std::string>());
@@ -155,6 +162,21 @@ static Slave readSlave(const json &j, const std::string &where)
         setCouplerObjects(s, static_cast<int16_t>(num(j, "socket", 0, where)),
                           static_cast<int16_t>(num(j, "module_fault", 0, where)));
     s.objects[0x2000] = {static_cast<int16_t>(num(j, "module_version", s.version, where)), 0, 0, 0};
+    s.params[{5, 0}] = static_cast<int32_t>(num(j, "firmware", kDefaultFirmware, where));
+    // Axis settings apply to every axis of the slave.
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!isAxisSetting(it.key()))
+            continue;
+        std::optional<double> v;
+        if (!it->is_null())
+            v = static_cast<double>(num(j, it.key().c_str(), 0, where));
+        for (Axis &a : s.axes)
+            if (std::string why = applyAxisSetting(a.set, it.key(), v); !why.empty())
+                throw std::runtime_error(where + ": " + why);
+    }
+    bool pulse = (s.identity & 0xF000) != 0x6000;
+    for (Axis &a : s.axes)
+        a.pulseAxis = pulse;
     return s;
 }
 
@@ -283,10 +305,15 @@ json Bench::describe() const
             json js = {{"node", i + 1}, {"device_type", dt}, {"identity", id}, {"version", s.version}};
             if (!s.kind.empty())
                 js["kind"] = s.kind;
+            // The axes that move: as many as the kind has, all four of an unnamed slave.
+            const SlaveKind *k = findSlaveKind(s.kind);
+            size_t shown = k ? static_cast<size_t>(k->axes) : s.axes.size();
             json ax = json::array();
-            for (const Axis &a : s.axes)
-                ax.push_back({{"pos", std::lround(a.pos)}, {"moving", a.moving}, {"svon", a.svon}});
+            for (size_t a = 0; a < shown; ++a)
+                ax.push_back(s.axes[a].describe());
             js["axes"] = ax;
+            if (auto fw = s.params.find({5, 0}); fw != s.params.end())
+                js["firmware"] = fw->second;
             sl.push_back(js);
         }
         jc["slaves"] = sl;
@@ -405,51 +432,6 @@ void Bench::advanceTo(int64_t t)
     now_ = t;
 }
 
-void Bench::moveAxis(Axis &a, double dt)
-{
-    if (!a.moving) {
-        if (a.queue.empty())
-            return;
-        auto m = a.queue.front();
-        a.queue.pop_front();
-        a.target = a.cmd + m[0];
-        a.strVel = std::fabs(m[1]);
-        a.maxVel = std::max(std::fabs(m[2]), a.strVel);
-        a.acc = m[3] > 0 ? (a.maxVel - a.strVel) / m[3] : 1e12;
-        a.dec = m[4] > 0 ? (a.maxVel - a.strVel) / m[4] : 1e12;
-        if (a.acc <= 0)
-            a.acc = 1e12;
-        if (a.dec <= 0)
-            a.dec = 1e12;
-        a.vel = 0;
-        a.moving = a.target != a.cmd;
-        if (!a.moving)
-            return;
-    }
-    double remaining = a.target - a.cmd;
-    double dir = remaining > 0 ? 1 : -1;
-    double dist = std::fabs(remaining);
-    double v = std::max(std::fabs(a.vel), a.strVel);
-    // Slow down when the distance left is what deceleration needs.
-    double stop = (v * v - a.strVel * a.strVel) / (2 * a.dec);
-    if (dist <= stop)
-        v = std::max(a.strVel, v - a.dec * dt);
-    else
-        v = std::min(a.maxVel, v + a.acc * dt);
-    if (v <= 0)
-        v = std::max(a.maxVel, 1.0);
-    double step = v * dt;
-    if (step >= dist) {
-        a.cmd = a.target;
-        a.vel = 0;
-        a.moving = false;
-    } else {
-        a.cmd += dir * step;
-        a.vel = dir * v;
-    }
-    a.pos = a.cmd;
-}
-
 void Bench::cycle(MotionCard &c)
 {
     if (!c.busReady)
@@ -459,7 +441,7 @@ void Bench::cycle(MotionCard &c)
         if (!s.present)
             continue;
         for (Axis &a : s.axes)
-            moveAxis(a, dt);
+            a.cycle(dt);
     }
     // The DDA stream feeds one set of positions per cycle.
     if (!c.dda.empty() && c.ddaEnable)

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "axis.h"
+
 namespace sim {
 
 // Status codes the models return (the motion cards' and the second cards' own).
@@ -37,20 +39,6 @@ enum Status : int16_t {
 
 enum class ClockMode { Real, Manual, Stepped };
 
-// One axis (slot) of a slave: a trapezoid profile in pulses.
-struct Axis {
-    double pos = 0;                                  // feedback position
-    double cmd = 0;                                  // command position
-    double vel = 0;                                  // current speed, pulses/s (signed)
-    double target = 0;                               // end of the current move
-    double maxVel = 0, strVel = 0, acc = 0, dec = 0; // magnitudes
-    bool moving = false;
-    bool svon = false;
-    int16_t pelPolarity = 0, melPolarity = 0;
-    int32_t statusBits = 0;                  // limit bits etc. as the slave reports them
-    std::deque<std::array<double, 5>> queue; // queued moves: dist, strVel, maxVel, tacc, tdec
-};
-
 struct Slave {
     bool present = true;
     uint32_t deviceType = 0;
@@ -59,6 +47,7 @@ struct Slave {
     std::string kind;                              // name of the identity row, for people reading bench files
     std::map<int, std::array<int16_t, 4>> objects; // object index -> four data words
     std::array<Axis, 4> axes;
+    std::map<std::pair<int, int>, int32_t> params; // drive parameters by (group, number); (5, 0) firmware
     int32_t intStatus = 0;
     int32_t intCount = 0;
     // Last message request, answered by the next get_message.
@@ -92,6 +81,10 @@ struct MotionCard {
     std::array<int32_t, 4> dsp{};
     int32_t dioOut = 0, dioIn = 0;
     int16_t lastErrorNode = 0;
+    // The last reply a slave gave to an object message: identifier (low 4
+    // bits the node) and its eight bytes.
+    int16_t sdoIdentifier = 0;
+    std::array<uint8_t, 8> sdoReply{};
     // modes
     int16_t ddaEnable = 0;
     std::deque<std::array<int32_t, 12>> dda;
@@ -177,7 +170,6 @@ class Bench {
 
   private:
     void cycle(MotionCard &c); // one bus cycle of a card
-    void moveAxis(Axis &a, double dt);
     int64_t now_ = 0;
 };
 

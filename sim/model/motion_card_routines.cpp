@@ -91,12 +91,8 @@ static int16_t cardVersion(Bench &b, wire::Call &c, const Caller &)
 static void stopAll(MotionCard &m)
 {
     for (Slave &s : m.slaves)
-        for (Axis &a : s.axes) {
-            a.moving = false;
-            a.vel = 0;
-            a.queue.clear();
-            a.svon = false;
-        }
+        for (Axis &a : s.axes)
+            a.servo(false);
     m.dda.clear();
 }
 

@@ -1,5 +1,7 @@
-// Axis motion: servo on, point-to-point and pulse-module moves, R-line
-// moves, and what motion_done and motion_status report while axes move.
+// Axis motion on the card's interpolation: servo on, point-to-point moves
+// (trapezoid and S-curve, relative and absolute), continuous moves, stops,
+// sync starts, R-line moves, alarm reset and what motion_done and
+// motion_status report.
 #include <cmath>
 
 #include "routines.h"
@@ -8,145 +10,134 @@ namespace sim {
 
 namespace {
 
-constexpr size_t kQueueDepth = 50; // moves a slave accepts ahead of the running one
+int16_t servoOn(AxisRef &r, wire::Call &c)
+{
+    bool on = c.in(3) != 0;
+    if (on && r.axis->alarm)
+        return kDriverError;
+    r.axis->servo(on);
+    return kOk;
+}
 
-// Motion states of motion_done.
-enum MoSt : int16_t { kStopped = 0, kAcc = 1, kMaxVel = 2, kDec = 3, kFifo = 5 };
+// 116 for speeds, 117 for times, each recorded as the axis's motion error.
+int16_t checkProfile(Axis &a, double strVel, double maxVel, double tacc, double tdec)
+{
+    if (!(maxVel > 0) || !(strVel >= 0))
+        return a.refuse(kSpeedError);
+    if (!(tacc >= 0 && tacc <= 3600) || !(tdec >= 0 && tdec <= 3600))
+        return a.refuse(kAccTimeError);
+    return kOk;
+}
 
-Axis *axisOf(Bench &b, wire::Call &c, int16_t &st)
+// A point move with arguments (card, node, slot, distance or position,
+// start speed, max speed, Tacc, Tdec); relative moves count from where the
+// buffered moves end.
+int16_t pointMove(Axis &a, const wire::Call &c, bool absolute, bool scurve)
+{
+    double end = a.queueEnd();
+    double target = static_cast<double>(c.in(3)) + (absolute ? 0 : end);
+    if (int16_t st = a.mayMove(target > end ? 1 : target < end ? -1 : 0))
+        return st;
+    Move m;
+    m.target = target;
+    m.strVel = static_cast<double>(c.in(4));
+    m.maxVel = static_cast<double>(c.in(5));
+    m.tacc = c.f64(6);
+    m.tdec = c.f64(7);
+    m.scurve = scurve;
+    if (int16_t st = checkProfile(a, m.strVel, m.maxVel, m.tacc, m.tdec))
+        return st;
+    return a.queueMove(m);
+}
+
+template <bool Absolute, bool SCurve> int16_t pointRoutine(AxisRef &r, wire::Call &c)
+{
+    return pointMove(*r.axis, c, Absolute, SCurve);
+}
+
+// The pulse module's own move: S-curve and absolute are arguments.
+int16_t md1Move(AxisRef &r, wire::Call &c)
+{
+    return pointMove(*r.axis, c, c.in(9) != 0, c.in(8) != 0);
+}
+
+// Continuous move: (card, node, slot, start speed, max speed, Tacc, dir 0 plus / 1 minus).
+template <bool SCurve> int16_t velocityMove(AxisRef &r, wire::Call &c)
+{
+    Axis &a = *r.axis;
+    int64_t dir = c.in(6);
+    if (dir != 0 && dir != 1)
+        return a.refuse(kApiInputError);
+    if (int16_t st = a.mayMove(dir ? -1 : 1))
+        return st;
+    Move m;
+    m.target = a.queueEnd(); // no end: the target stays where it starts
+    m.strVel = static_cast<double>(c.in(3));
+    m.maxVel = static_cast<double>(c.in(4));
+    m.tacc = c.f64(5);
+    m.scurve = SCurve;
+    m.endless = true;
+    m.dir = dir ? -1 : 1;
+    if (int16_t st = checkProfile(a, m.strVel, m.maxVel, m.tacc, 0))
+        return st;
+    if (a.busy())
+        return a.refuse(kMotionBusy);
+    return a.queueMove(m);
+}
+
+int16_t sdStop(AxisRef &r, wire::Call &c)
+{
+    double tdec = c.f64(3);
+    if (!(tdec >= 0 && tdec <= 3600))
+        return kAccTimeError;
+    r.axis->stopIn(tdec);
+    return kOk;
+}
+
+int16_t emgStop(AxisRef &r, wire::Call &)
+{
+    r.axis->stopNow();
+    return kOk;
+}
+
+int16_t syncConfig(AxisRef &r, wire::Call &c)
+{
+    r.axis->syncArmed = c.in(3) != 0;
+    r.axis->released = 0;
+    return kOk;
+}
+
+// Releases what every armed axis of the card holds: all start in the next cycle.
+int16_t syncMove(Bench &b, wire::Call &c, const Caller &)
 {
     MotionCard *m = b.card(static_cast<int>(c.in(0)));
-    if (!m) {
-        st = kCardNoError;
-        return nullptr;
-    }
-    if (!m->ringStarted) {
-        st = kStartRingFirst;
-        return nullptr;
-    }
-    int64_t node = c.in(1), slot = c.in(2);
-    if (node < 1 || node > 12) {
-        st = kNodeIdError;
-        return nullptr;
-    }
-    if (slot < 0 || slot > 3) {
-        st = kSlotIdError;
-        return nullptr;
-    }
-    Slave *s = b.slave(*m, static_cast<int>(node));
-    if (!s->present) {
-        st = kNoNodeFound;
-        return nullptr;
-    }
-    st = kOk;
-    return &s->axes[static_cast<size_t>(slot)];
-}
-
-int16_t queueMove(Axis &a, double dist, double strVel, double maxVel, double tacc, double tdec)
-{
-    if (a.queue.size() >= kQueueDepth)
-        return kMbCmding;
-    a.queue.push_back({dist, strVel, maxVel, tacc, tdec});
+    if (!m)
+        return kCardNoError;
+    if (!m->ringStarted)
+        return kStartRingFirst;
+    for (Slave &s : m->slaves)
+        for (Axis &a : s.axes)
+            if (s.present && a.syncArmed)
+                a.released = a.queue.size();
     return kOk;
 }
 
-int16_t servoOn(Bench &b, wire::Call &c, const Caller &)
+int16_t resetAlarm(AxisRef &r, wire::Call &)
 {
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    a->svon = c.in(3) != 0;
-    if (!a->svon) {
-        a->queue.clear();
-        a->moving = false;
-        a->vel = 0;
-    }
+    r.axis->raiseAlarm(0);
+    r.axis->statusBits &= ~(1 << 9);
     return kOk;
 }
 
-int16_t trMove(Bench &b, wire::Call &c, const Caller &)
+int16_t motionDone(AxisRef &r, wire::Call &c)
 {
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    if (!a->svon)
-        return kSvOff;
-    return queueMove(*a, static_cast<double>(c.in(3)), static_cast<double>(c.in(4)), static_cast<double>(c.in(5)),
-                     c.f64(6), c.f64(7));
-}
-
-int16_t md1Move(Bench &b, wire::Call &c, const Caller &)
-{
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    double dist = static_cast<double>(c.in(3));
-    if (c.in(9)) // absolute: distance from where the queued moves end
-    {
-        double end = a->moving ? a->target : a->cmd;
-        for (const auto &q : a->queue)
-            end += q[0];
-        dist -= end;
-    }
-    return queueMove(*a, dist, static_cast<double>(c.in(4)), static_cast<double>(c.in(5)), c.f64(6), c.f64(7));
-}
-
-int16_t motionDone(Bench &b, wire::Call &c, const Caller &)
-{
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    int16_t state = kStopped;
-    if (a->moving) {
-        double v = std::fabs(a->vel);
-        double left = std::fabs(a->target - a->cmd);
-        double stop = a->dec > 0 ? (v * v - a->strVel * a->strVel) / (2 * a->dec) : 0;
-        state = left <= stop ? kDec : v >= a->maxVel ? kMaxVel : kAcc;
-    } else if (!a->queue.empty()) {
-        state = kFifo;
-    }
-    c.out(3, state);
+    c.out(3, r.axis->motionState());
     return kOk;
 }
 
-int16_t motionStatus(Bench &b, wire::Call &c, const Caller &)
+int16_t motionStatus(AxisRef &r, wire::Call &c)
 {
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    int32_t bits = a->statusBits;
-    if (a->moving || !a->queue.empty())
-        bits |= 0x2; // moving
-    if (a->svon)
-        bits |= 0x4;
-    c.out(3, bits);
-    return kOk;
-}
-
-int16_t pelPolarity(Bench &b, wire::Call &c, const Caller &)
-{
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    a->pelPolarity = static_cast<int16_t>(c.in(3));
-    a->statusBits &= ~0x4000; // the PEL bit
-    return kOk;
-}
-
-int16_t melPolarity(Bench &b, wire::Call &c, const Caller &)
-{
-    int16_t st;
-    Axis *a = axisOf(b, c, st);
-    if (!a)
-        return st;
-    a->melPolarity = static_cast<int16_t>(c.in(3));
-    a->statusBits &= ~0x8000; // the MEL bit alone
+    c.out(3, r.axis->statusWord());
     return kOk;
 }
 
@@ -174,15 +165,20 @@ int16_t msbrLine(Bench &b, wire::Call &c, const Caller &)
     }
     for (uint32_t i = 0; i < n; ++i) {
         Axis &a = m->slaves[static_cast<size_t>(c.at(2, i) - 1)].axes[static_cast<size_t>(c.at(3, i))];
-        double dist = static_cast<double>(c.at(5, i));
-        if (absolute) {
-            double end = a.moving ? a.target : a.cmd;
-            for (const auto &q : a.queue)
-                end += q[0];
-            dist -= end;
-        }
-        if (int16_t st =
-                queueMove(a, dist, static_cast<double>(c.in(12)), static_cast<double>(c.in(13)), c.f64(15), c.f64(16)))
+        double end = a.queueEnd();
+        Move mv;
+        mv.target = static_cast<double>(c.at(5, i)) + (absolute ? 0 : end);
+        mv.strVel = static_cast<double>(c.in(12));
+        mv.maxVel = static_cast<double>(c.in(13));
+        mv.tacc = c.f64(15);
+        mv.tdec = c.f64(16);
+        mv.scurve = c.in(17) != 0;
+        int dir = mv.target > end ? 1 : mv.target < end ? -1 : 0;
+        if (int16_t st = a.mayMove(dir))
+            return st;
+        if (int16_t st = checkProfile(a, mv.strVel, mv.maxVel, mv.tacc, mv.tdec))
+            return st;
+        if (int16_t st = a.queueMove(mv))
             return st;
     }
     return kOk;
@@ -192,14 +188,22 @@ int16_t msbrLine(Bench &b, wire::Call &c, const Caller &)
 
 void registerMotionRoutines()
 {
-    registerHandler("_RVK_01_ipo_set_svon", servoOn);
-    registerHandler("_RVK_01_set_servo", servoOn);
-    registerHandler("_RVK_01_start_tr_move", trMove);
-    registerHandler("_RVK_01_nl_4px_md1_start_move", md1Move);
-    registerHandler("_RVK_01_motion_done", motionDone);
-    registerHandler("_RVK_01_motion_status", motionStatus);
-    registerHandler("_RVK_01_nl_4px_set_PEL_polarity", pelPolarity);
-    registerHandler("_RVK_01_nl_4px_set_MEL_polarity", melPolarity);
+    registerHandler("_RVK_01_ipo_set_svon", onAxis<servoOn>);
+    registerHandler("_RVK_01_set_servo", onAxis<servoOn>);
+    registerHandler("_RVK_01_start_tr_move", onAxis<pointRoutine<false, false>>);
+    registerHandler("_RVK_01_start_ta_move", onAxis<pointRoutine<true, false>>);
+    registerHandler("_RVK_01_start_sr_move", onAxis<pointRoutine<false, true>>);
+    registerHandler("_RVK_01_start_sa_move", onAxis<pointRoutine<true, true>>);
+    registerHandler("_RVK_01_nl_4px_md1_start_move", onAxis<md1Move>);
+    registerHandler("_RVK_01_tv_move", onAxis<velocityMove<false>>);
+    registerHandler("_RVK_01_sv_move", onAxis<velocityMove<true>>);
+    registerHandler("_RVK_01_sd_stop", onAxis<sdStop>);
+    registerHandler("_RVK_01_emg_stop", onAxis<emgStop>);
+    registerHandler("_RVK_01_sync_move_config", onAxis<syncConfig>);
+    registerHandler("_RVK_01_sync_move", syncMove);
+    registerHandler("_RVK_01_set_ralm", onAxis<resetAlarm>);
+    registerHandler("_RVK_01_motion_done", onAxis<motionDone>);
+    registerHandler("_RVK_01_motion_status", onAxis<motionStatus>);
     registerHandler("_RVK_01_start_v3_msbrline_move", msbrLine);
 }
 

@@ -14,6 +14,7 @@ namespace {
 // others write 1, 2 or 4 bytes of it.
 constexpr int kReadRequest = 0x40;
 constexpr int kReadAnswer = 0x4B;
+constexpr int kWriteAnswer = 0x60;
 
 MotionCard *ringCard(Bench &b, wire::Call &c, int16_t &st)
 {
@@ -139,6 +140,9 @@ int16_t sendMessage(Bench &b, wire::Call &c, const Caller &)
     s->msgPending = true;
     s->msgIndex = index;
     s->msgSub = sub;
+    if (type != kReadRequest)
+        recordReply(*b.card(static_cast<int>(c.in(0))), static_cast<int>(c.in(1)), kWriteAnswer, index, sub,
+                    static_cast<int32_t>(static_cast<uint16_t>(c.in(6)) | (static_cast<uint32_t>(c.in(7)) << 16)));
     return kOk;
 }
 
@@ -155,9 +159,11 @@ int16_t getMessage(Bench &b, wire::Call &c, const Caller &)
     std::array<int16_t, 4> w{};
     if (auto it = s->objects.find(index); it != s->objects.end())
         w = it->second;
+    auto value =
+        static_cast<int32_t>(static_cast<uint16_t>(w[0]) | (static_cast<uint32_t>(static_cast<uint16_t>(w[1])) << 16));
     c.out(5, kReadAnswer);
-    c.out(6, static_cast<int32_t>(static_cast<uint16_t>(w[0]) |
-                                  (static_cast<uint32_t>(static_cast<uint16_t>(w[1])) << 16)));
+    c.out(6, value);
+    recordReply(*b.card(static_cast<int>(c.in(0))), static_cast<int>(c.in(1)), kReadAnswer, index, s->msgSub, value);
     c.out(7, 4);
     for (int i = 0; i < 4; ++i)
         c.out(8 + i, w[static_cast<size_t>(i)]);

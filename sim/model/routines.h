@@ -20,6 +20,29 @@ struct Caller {
 
 using Handler = int16_t (*)(Bench &, wire::Call &, const Caller &);
 
+// The axis a call addresses by its first three arguments (card, node,
+// slot), on a started ring. Returns 0 or the addressing error.
+struct AxisRef {
+    MotionCard *card = nullptr;
+    Slave *slave = nullptr;
+    Axis *axis = nullptr;
+    int node = 0;
+};
+int16_t axisOf(Bench &b, wire::Call &c, AxisRef &r);
+
+// A routine of one axis; onAxis makes it a handler that checks the address first.
+using AxisHandler = int16_t (*)(AxisRef &, wire::Call &);
+template <AxisHandler F> int16_t onAxis(Bench &b, wire::Call &c, const Caller &)
+{
+    AxisRef r;
+    if (int16_t st = axisOf(b, c, r))
+        return st;
+    return F(r, c);
+}
+
+// Keeps a slave's reply to an object message as the card's last reply.
+void recordReply(MotionCard &m, int node, uint8_t type, int index, int sub, int32_t data);
+
 // The handler of a routine, or nullptr when the bench plays no model for it.
 Handler handlerFor(int routineId);
 
@@ -29,6 +52,9 @@ void registerMotionCardRoutines();
 void registerRingRoutines();
 void registerStatusRoutines();
 void registerMotionRoutines();
+void registerDriveRoutines();
+void registerAxisReadRoutines();
+void registerPulseAxisRoutines();
 void registerSecondCardRoutines();
 
 } // namespace sim

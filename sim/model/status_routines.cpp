@@ -94,8 +94,10 @@ int16_t resetAlarms(Bench &b, wire::Call &c, const Caller &)
         return kCardNoError;
     m->alarmCode = 0;
     for (Slave &s : m->slaves)
-        for (Axis &a : s.axes)
-            a.statusBits &= ~0x1; // the alarm bit
+        for (Axis &a : s.axes) {
+            a.raiseAlarm(0); // the servo stays off
+            a.statusBits &= ~(1 << 9);
+        }
     return kOk;
 }
 

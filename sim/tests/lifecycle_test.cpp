@@ -244,10 +244,10 @@ TEST_F(BenchTest, LimitBitsClearOnlyTheirOwnBit)
     int32_t bits = 0;
     ASSERT_EQ(_RVK_01_nl_4px_set_MEL_polarity(0, 4, 0, 1), 0);
     ASSERT_EQ(_RVK_01_motion_status(0, 4, 0, &bits), 0);
-    EXPECT_EQ(bits, 0x14001);
+    EXPECT_EQ(bits & 0x1C001, 0x14001);
     ASSERT_EQ(_RVK_01_nl_4px_set_PEL_polarity(0, 4, 0, 1), 0);
     ASSERT_EQ(_RVK_01_motion_status(0, 4, 0, &bits), 0);
-    EXPECT_EQ(bits, 0x10001);
+    EXPECT_EQ(bits & 0x1C001, 0x10001) << "the axis's own bits stay as they are";
 }
 
 TEST_F(BenchTest, InterruptStatusAndCountsPerNodeAndAxis)
