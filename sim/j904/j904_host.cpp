@@ -143,11 +143,14 @@ void Host::reload(const std::vector<DioCard> &cards)
         std::fprintf(stderr, "cardsim: the digital-I/O cards of the new bench are not served: %s\n", why.c_str());
 }
 
-void Host::advanceTo(int64_t)
+// The writes made so far happened before this step's end.
+void Host::advanceTo(int64_t modelUs)
 {
     std::lock_guard<std::mutex> g(impl_->mu);
-    for (auto &[instance, card] : impl_->cards)
+    for (auto &[instance, card] : impl_->cards) {
         card->drain();
+        card->advanceTo(modelUs);
+    }
 }
 
 int Host::control(const std::vector<std::string> &args, std::string &out)

@@ -48,6 +48,12 @@ CDeviceObject *DeviceAt(uint8_t index)
     return m ? m->GetDeviceObject(index) : nullptr;
 }
 
+CardServiceRecord &RecordOf(unsigned cardNo)
+{
+    Library &lib = library();
+    return lib.ServiceRecords[lib.CardIndexMap[cardNo]];
+}
+
 uint16_t ReadRegister(const CDeviceObject &d, uint32_t offset, uint32_t &value)
 {
     return d.ReadRegister32(0, offset, value) ? kOk : kReadFailed;
