@@ -195,14 +195,15 @@ void CardModel::apply(uint32_t offset, uint32_t width, uint32_t value)
 
 // What a store does to the card: read-only registers ignore it, pulsed bits
 // act on their rising edge. What the card counts survives a client's
-// read-modify-write: a count changes only when the store changes it from
-// what the window showed (a reset), a status only when the store clears a
-// bit the window showed set (an acknowledgement).
+// read-modify-write, even one that read before the last count: a count
+// changes only when the store zeroes a count the window showed (a reset), a
+// status only when the store clears a bit the window showed set (an
+// acknowledgement).
 void CardModel::applyWord(uint32_t index, uint32_t written, uint32_t shown)
 {
     uint32_t offset = index * 4;
     uint32_t old = regs_[index];
-    auto counted = [&](uint32_t mask) { return ((written ^ shown) & mask) ? written & mask : old & mask; };
+    auto counted = [&](uint32_t mask) { return !(written & mask) && (shown & mask) ? 0 : old & mask; };
     auto acknowledged = [&](uint32_t bit) { return (shown & bit) && !(written & bit) ? 0 : old & bit; };
     switch (offset) {
     case kIdentity:

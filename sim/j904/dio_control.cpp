@@ -78,9 +78,10 @@ std::string describe(const CardModel &card)
     char line[160];
     for (int k = 0; k < kCounters; ++k) {
         uint32_t control = card.reg(counterControl(k));
-        std::snprintf(line, sizeof line, "  counter %d value %u overflows %u underflows %u control 0x%08X pulses %llu\n",
-                      k, card.reg(counterValue(k)), control >> kOverflowShift & 0xFF,
-                      control >> kUnderflowShift & 0xFF, control, static_cast<unsigned long long>(card.pulsesGiven(k)));
+        std::snprintf(line, sizeof line,
+                      "  counter %d value %u overflows %u underflows %u control 0x%08X pulses %llu\n", k,
+                      card.reg(counterValue(k)), control >> kOverflowShift & 0xFF, control >> kUnderflowShift & 0xFF,
+                      control, static_cast<unsigned long long>(card.pulsesGiven(k)));
         out += line;
     }
     std::snprintf(line, sizeof line, "  handwheel count %d control 0x%08X\n",
@@ -88,10 +89,10 @@ std::string describe(const CardModel &card)
     out += line;
     for (int k = 0; k < kPwmChannels; ++k) {
         uint32_t period = card.reg(pwmPeriod(k)), duty = card.reg(pwmDuty(k));
-        std::snprintf(line, sizeof line,
-                      "  pwm %d period %u high %u on %s watchdog %s time_ms %u expired %s\n", k, period & kTicks,
-                      duty & kTicks, period & kPwmOn ? "yes" : "no", duty & kWatchdogEnable ? "on" : "off",
-                      duty >> kWatchdogTimeShift & 0x3FF, duty & kWatchdogStatus ? "yes" : "no");
+        std::snprintf(line, sizeof line, "  pwm %d period %u high %u on %s watchdog %s time_ms %u expired %s\n", k,
+                      period & kTicks, duty & kTicks, period & kPwmOn ? "yes" : "no",
+                      duty & kWatchdogEnable ? "on" : "off", duty >> kWatchdogTimeShift & 0x3FF,
+                      duty & kWatchdogStatus ? "yes" : "no");
         out += line;
     }
     return out;
@@ -171,7 +172,8 @@ int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
         bool ok = cmd == "wire" ? a.size() == 5 && card.wiring().connect(a[3], a[4], why)
                                 : a.size() == 4 && card.wiring().disconnect(a[3], why);
         if (!ok)
-            return fail("dio " + cmd + ": " + (why.empty() ? (cmd == "wire" ? "FROM TO expected" : "TO expected") : why));
+            return fail("dio " + cmd + ": " +
+                        (why.empty() ? (cmd == "wire" ? "FROM TO expected" : "TO expected") : why));
         card.rewired();
         return 0;
     }

@@ -28,10 +28,9 @@ int numbered(const std::string &name, const char *prefix, int limit)
 
 bool parseSource(const std::string &name, Source &s)
 {
-    const std::pair<const char *, std::pair<SourceKind, int>> kinds[] = {
-        {"out", {SourceKind::Output, kPoints}},
-        {"pwm", {SourceKind::Pwm, kPwmChannels}},
-        {"pulse", {SourceKind::Pulse, kCounters}}};
+    const std::pair<const char *, std::pair<SourceKind, int>> kinds[] = {{"out", {SourceKind::Output, kPoints}},
+                                                                         {"pwm", {SourceKind::Pwm, kPwmChannels}},
+                                                                         {"pulse", {SourceKind::Pulse, kCounters}}};
     for (const auto &[prefix, kind] : kinds)
         if (int n = numbered(name, prefix, kind.second); n >= 0) {
             s = {kind.first, n};

@@ -7,13 +7,13 @@ using namespace tallix;
 
 namespace {
 
-constexpr uint32_t kSoftAxes = 0xF;        // bits 3..0
-constexpr uint32_t kModeBits = 3u << 8;    // 3 = soft mode
-constexpr uint32_t kLowBits = 0x3FF;       // bits 9..0: mode and soft axis count
-constexpr uint32_t kEnable = 1u << 27;     // handwheel enable
-constexpr uint32_t kClear = 1u << 30;      // counter clear
-constexpr uint32_t kRun = 1u << 31;        // counter run
-constexpr uint32_t kSoftOn = 0xC000030A;   // run, clear, soft mode, 0b1010 into the axis count
+constexpr uint32_t kSoftAxes = 0xF;      // bits 3..0
+constexpr uint32_t kModeBits = 3u << 8;  // 3 = soft mode
+constexpr uint32_t kLowBits = 0x3FF;     // bits 9..0: mode and soft axis count
+constexpr uint32_t kEnable = 1u << 27;   // handwheel enable
+constexpr uint32_t kClear = 1u << 30;    // counter clear
+constexpr uint32_t kRun = 1u << 31;      // counter run
+constexpr uint32_t kSoftOn = 0xC000030A; // run, clear, soft mode, 0b1010 into the axis count
 constexpr unsigned kMaxSoftAxes = 10;
 
 bool SoftMode(uint32_t control)

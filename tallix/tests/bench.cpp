@@ -57,3 +57,18 @@ void BenchTest::openExpecting(unsigned count)
     ASSERT_EQ(_TALLIX_open_card(&n), 0);
     ASSERT_EQ(n, count);
 }
+
+uint64_t BenchTest::writesTaken(int instance)
+{
+    std::string prefix = "instance " + std::to_string(instance) + " ";
+    for (const std::string &l : lines({"dio", "show"}))
+        if (l.compare(0, prefix.size(), prefix) == 0)
+            return std::stoull(l.substr(l.find(" writes ") + 8));
+    ADD_FAILURE() << "no card with instance " << instance;
+    return 0;
+}
+
+void BenchTest::advance(const std::string &duration)
+{
+    control({"advance", duration});
+}

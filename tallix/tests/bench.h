@@ -27,6 +27,10 @@ class BenchTest : public ::testing::Test {
     std::vector<std::string> lines(const std::vector<std::string> &args);
     // Opens the library and expects count cards.
     void openExpecting(unsigned count);
+    // The register writes the card has taken in so far.
+    uint64_t writesTaken(int instance);
+    // Runs model time on (manual clock), e.g. "100ms".
+    void advance(const std::string &duration);
 
     std::string root_; // temporary directory; the run directory is root_/run
     std::unique_ptr<sim::Server> server_;

@@ -79,10 +79,10 @@ constexpr uint32_t kShmGivenUp = 1;
 struct ShmHeader {
     uint32_t magic;
     uint32_t version;
-    uint32_t size;         // bytes of the shared memory
-    uint32_t ringOffset;   // LogEntry array
-    uint32_t ringCapacity; // entries, a power of two
-    uint32_t state;        // kShmServed, or kShmGivenUp once the driver let go of the card
+    uint32_t size;             // bytes of the shared memory
+    uint32_t ringOffset;       // LogEntry array
+    uint32_t ringCapacity;     // entries, a power of two
+    uint32_t state;            // kShmServed, or kShmGivenUp once the driver let go of the card
     alignas(64) uint64_t head; // entries ever appended
     alignas(64) uint64_t tail; // entries ever drained
 };
