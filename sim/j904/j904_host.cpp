@@ -153,6 +153,13 @@ void Host::advanceTo(int64_t modelUs)
     }
 }
 
+void Host::takeInWrites()
+{
+    std::lock_guard<std::mutex> g(impl_->mu);
+    for (auto &[instance, card] : impl_->cards)
+        card->drain();
+}
+
 int Host::control(const std::vector<std::string> &args, std::string &out)
 {
     return impl_->control(args, out);

@@ -22,6 +22,8 @@ class Host {
     void reload(const std::vector<DioCard> &cards);
     // Model time moved on (called under the bench lock).
     void advanceTo(int64_t modelUs);
+    // Every card takes in the writes logged so far, with no model time passing.
+    void takeInWrites();
     // Control commands beginning with "dio"; returns 0 or non-zero with a message.
     int control(const std::vector<std::string> &args, std::string &out);
 
