@@ -410,6 +410,7 @@ void Server::clockLoop()
     while (!stopping_.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         std::lock_guard<std::mutex> g(mu_);
+        dio_.followRealTime(bench_.clockMode == ClockMode::Real ? realOrigin_ : j904::Host::kNoRealTime);
         if (bench_.clockMode != ClockMode::Real) {
             // Model time waits for the control client, but the digital-I/O
             // cards still react to their writes as they come.

@@ -160,6 +160,11 @@ void Host::takeInWrites()
         card->drain();
 }
 
+void Host::followRealTime(int64_t originUs)
+{
+    impl_->realOrigin.store(originUs, std::memory_order_relaxed);
+}
+
 int Host::control(const std::vector<std::string> &args, std::string &out)
 {
     return impl_->control(args, out);

@@ -211,3 +211,18 @@ TEST_F(ProcessTest, ExitInsideACallbackEndsTheProcessNormally)
     finish(stop);
     EXPECT_EQ(rc, 7) << err;
 }
+
+// The loop example on the default bench, in real time: output to input with
+// its interrupt, PWM to counter.
+TEST_F(ProcessTest, LoopExamplePassesOnTheDefaultBench)
+{
+    std::string out, err;
+    Child start = spawn({CARDSIM, "start"}, run_);
+    ASSERT_EQ(finish(start, &out, &err), 0) << err;
+    Child loop = spawn({TALLIX_LOOP}, run_);
+    int rc = finish(loop, &out, &err);
+    Child stop = spawn({CARDSIM, "stop"}, run_);
+    finish(stop);
+    EXPECT_EQ(rc, 0) << out << err;
+    EXPECT_NE(out.find("callback: 1 call(s), status 0x0002"), std::string::npos) << out;
+}
