@@ -1,7 +1,7 @@
 // libTALLIX.so against an in-process bench, each figure beside a baseline
 // run in the same process: a port read against a load from a mapped shared
 // page under an uncontended lock; register stores through the write log
-// against plain stores under the same lock; back-to-back output writes whose
+// against plain stores under the same kind of lock as the library's; back-to-back output writes whose
 // read waits for the previous write; and an input edge to its callback
 // against an eventfd passed between two threads.
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/recursive_lock.h"
 #include "server.h"
 #include "tallix.h"
 
@@ -61,9 +62,11 @@ Bench &bench()
     return b;
 }
 
-// A shared page and a lock, as the baselines use them.
+// A shared page and a lock, as the baselines use them: a plain mutex for
+// the load, the library's own kind of lock for the store.
 struct SharedPage {
     std::mutex mu;
+    tallix::platform::RecursiveLock libraryLock;
     volatile uint32_t *word;
     SharedPage()
     {
@@ -77,7 +80,7 @@ struct SharedPage {
     }
     void store(uint32_t v)
     {
-        std::lock_guard<std::mutex> g(mu);
+        tallix::platform::LockGuard g(libraryLock);
         *word = v;
     }
 };
