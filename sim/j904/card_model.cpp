@@ -204,7 +204,11 @@ void CardModel::applyWord(uint32_t index, uint32_t written, uint32_t shown)
     uint32_t offset = index * 4;
     uint32_t old = regs_[index];
     auto counted = [&](uint32_t mask) { return !(written & mask) && (shown & mask) ? 0 : old & mask; };
-    auto acknowledged = [&](uint32_t bit) { return (shown & bit) && !(written & bit) ? 0 : old & bit; };
+    // A status the card raised again after the client's read (not shown yet)
+    // stays: the client cannot have seen it.
+    auto acknowledged = [&](uint32_t bit) {
+        return (shown & bit) && !(written & bit) && !(unshown_[index] & bit) ? 0 : old & bit;
+    };
     switch (offset) {
     case kIdentity:
     case kTestVersion:
@@ -274,6 +278,7 @@ void CardModel::trigger(int ch, uint64_t rises, uint64_t falls)
     t = (t & ~kTriggerCount) | static_cast<uint32_t>((t + n) & kTriggerCount);
     if (t & kIntEnable) {
         t |= kIntStatus;
+        unshown_[kTrigger0 / 4 + static_cast<uint32_t>(ch)] |= kIntStatus;
         pendingSignal_ = true;
     }
 }
@@ -292,6 +297,7 @@ void CardModel::raiseInterrupt(int channel)
 {
     uint32_t &t = regs_[kTrigger0 / 4 + channel];
     t = (t & ~kTriggerCount) | ((t + 1) & kTriggerCount) | kIntStatus;
+    unshown_[kTrigger0 / 4 + channel] |= kIntStatus;
     pendingSignal_ = true;
     publish();
 }
@@ -306,13 +312,19 @@ void CardModel::publish()
     auto *window = reinterpret_cast<uint32_t *>(shm_ + kWindowOffset);
     bool shown = true;
     for (size_t i = 0; i < kRegs; ++i) {
-        if (regs_[i] == shadow_[i])
+        std::atomic_ref<uint32_t> w(window[i]);
+        if (regs_[i] == shadow_[i]) {
+            if (w.load() == shadow_[i])
+                unshown_[i] = 0;
             continue;
+        }
         uint32_t expected = shadow_[i];
-        if (std::atomic_ref<uint32_t>(window[i]).compare_exchange_strong(expected, regs_[i]))
+        if (w.compare_exchange_strong(expected, regs_[i])) {
             shadow_[i] = regs_[i];
-        else
+            unshown_[i] = 0;
+        } else {
             shown = false;
+        }
     }
     if (shown && pendingSignal_) {
         pendingSignal_ = false;

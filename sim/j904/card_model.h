@@ -154,8 +154,9 @@ class CardModel {
     int eventFd_ = -1;
     uint8_t *shm_ = nullptr;
     size_t shmSize_ = 0;
-    std::array<uint32_t, kRegs> regs_{};   // the card's register state
-    std::array<uint32_t, kRegs> shadow_{}; // what the window is believed to hold
+    std::array<uint32_t, kRegs> regs_{};    // the card's register state
+    std::array<uint32_t, kRegs> shadow_{};  // what the window is believed to hold
+    std::array<uint32_t, kRegs> unshown_{}; // status bits raised since the window last showed the word
     std::deque<RecordedWrite> writes_;
     std::deque<uint32_t> requests_;
     uint64_t interrupts_ = 0;

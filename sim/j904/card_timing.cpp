@@ -105,6 +105,7 @@ int64_t CardModel::watchdogExpiry(int ch) const
 void CardModel::expireWatchdog(int ch)
 {
     regs_[pwmDuty(ch) / 4] |= kWatchdogStatus;
+    unshown_[pwmDuty(ch) / 4] |= kWatchdogStatus;
     regs_[pwmPeriod(ch) / 4] &= ~kPwmEnableBits;
     pwmChanged(ch);
     writeOutputs(0, 0);

@@ -90,6 +90,10 @@ TEST_F(BenchTest, EveryInputsEdgeGetsItsCallWhileCallbacksCallExports)
         while (seenInputs.load() != 0xF && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         ASSERT_EQ(seenInputs.load(), 0xF) << "round " << round;
+        // Returns once the handling that saw the last input has acknowledged
+        // it: the next round's edges are then new edges, not coalesced ones.
+        uint16_t status = 0;
+        ASSERT_EQ(_TALLIX_get_int_status(0, &status), 0);
         control({"dio", "in", "0", "0"});
     }
     done = true;
