@@ -58,13 +58,13 @@ void BenchTest::openExpecting(unsigned count)
     ASSERT_EQ(n, count);
 }
 
-uint64_t BenchTest::writesTaken(int instance)
+uint64_t BenchTest::shown(const std::string &prefix, const std::string &field)
 {
-    std::string prefix = "instance " + std::to_string(instance) + " ";
+    std::string key = " " + field + " ";
     for (const std::string &l : lines({"dio", "show"}))
-        if (l.compare(0, prefix.size(), prefix) == 0)
-            return std::stoull(l.substr(l.find(" writes ") + 8));
-    ADD_FAILURE() << "no card with instance " << instance;
+        if (l.compare(0, prefix.size(), prefix) == 0 && l.find(key) != std::string::npos)
+            return std::stoull(l.substr(l.find(key) + key.size()));
+    ADD_FAILURE() << "dio show has no line '" << prefix << "...' with " << field;
     return 0;
 }
 

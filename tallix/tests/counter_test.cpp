@@ -33,15 +33,7 @@ class CounterTest : public BenchTest {
         control({"dio", "feed", "0", std::to_string(ch), "1000000", std::to_string(edges)});
         advance("1s");
     }
-    uint64_t pulses(int ch)
-    {
-        std::string key = "  counter " + std::to_string(ch) + " ";
-        for (const std::string &l : lines({"dio", "show"}))
-            if (l.compare(0, key.size(), key) == 0)
-                return std::stoull(l.substr(l.find(" pulses ") + 8));
-        ADD_FAILURE() << "no line for counter " << ch;
-        return 0;
-    }
+    uint64_t pulses(int ch) { return shown("  counter " + std::to_string(ch) + " ", "pulses"); }
 };
 
 } // namespace

@@ -97,6 +97,20 @@ int finish(Child &c, std::string *out = nullptr, std::string *err = nullptr)
 
 class ProcessTest : public ::testing::Test {
   protected:
+    // Runs argv while a daemon serves the default bench; its exit status.
+    int runWithDaemon(const std::vector<std::string> &argv, std::string &out, std::string &err)
+    {
+        Child start = spawn({CARDSIM, "start"}, run_);
+        if (finish(start, &out, &err) != 0) {
+            ADD_FAILURE() << "cardsim start: " << err;
+            return -1;
+        }
+        Child c = spawn(argv, run_);
+        int rc = finish(c, &out, &err);
+        Child stop = spawn({CARDSIM, "stop"}, run_);
+        finish(stop);
+        return rc;
+    }
     void SetUp() override
     {
         char tmpl[] = "/tmp/tallix-proc-XXXXXX";
@@ -146,13 +160,7 @@ TEST_F(ProcessTest, ExampleReadsTheDefaultBenchsCard)
     ASSERT_EQ(finish(none, &out, &err), 0) << err;
     EXPECT_EQ(out, "0 card(s)\n"); // no daemon: no cards
 
-    Child start = spawn({CARDSIM, "start"}, run_);
-    ASSERT_EQ(finish(start, &out, &err), 0) << err;
-    Child info = spawn({TALLIX_INFO}, run_);
-    int rc = finish(info, &out, &err);
-    Child stop = spawn({CARDSIM, "stop"}, run_);
-    finish(stop);
-    ASSERT_EQ(rc, 0) << err;
+    ASSERT_EQ(runWithDaemon({TALLIX_INFO}, out, err), 0) << err;
     EXPECT_EQ(out, "1 card(s)\ndevice 0: card 0, hardware id 0x0904, FPGA version 0x21\n");
 }
 
@@ -203,13 +211,7 @@ TEST_F(ProcessTest, ALockDirectoryOthersCanWriteIsNotUsed)
 TEST_F(ProcessTest, ExitInsideACallbackEndsTheProcessNormally)
 {
     std::string out, err;
-    Child start = spawn({CARDSIM, "start"}, run_);
-    ASSERT_EQ(finish(start, &out, &err), 0) << err;
-    Child probe = spawn({TALLIX_PROBE, "exit-in-callback"}, run_);
-    int rc = finish(probe, &out, &err);
-    Child stop = spawn({CARDSIM, "stop"}, run_);
-    finish(stop);
-    EXPECT_EQ(rc, 7) << err;
+    EXPECT_EQ(runWithDaemon({TALLIX_PROBE, "exit-in-callback"}, out, err), 7) << err;
 }
 
 // The loop example on the default bench, in real time: output to input with
@@ -217,12 +219,6 @@ TEST_F(ProcessTest, ExitInsideACallbackEndsTheProcessNormally)
 TEST_F(ProcessTest, LoopExamplePassesOnTheDefaultBench)
 {
     std::string out, err;
-    Child start = spawn({CARDSIM, "start"}, run_);
-    ASSERT_EQ(finish(start, &out, &err), 0) << err;
-    Child loop = spawn({TALLIX_LOOP}, run_);
-    int rc = finish(loop, &out, &err);
-    Child stop = spawn({CARDSIM, "stop"}, run_);
-    finish(stop);
-    EXPECT_EQ(rc, 0) << out << err;
+    EXPECT_EQ(runWithDaemon({TALLIX_LOOP}, out, err), 0) << out << err;
     EXPECT_NE(out.find("callback: 1 call(s), status 0x0002"), std::string::npos) << out;
 }
