@@ -60,7 +60,7 @@ int main(void)
          Step("_TALLIX_get_single_input 1", _TALLIX_get_single_input(c, 1, &in));
     printf("  input 1 reads %u\n", (unsigned)in);
     ok = ok && in == 1;
-    for (double until = Now() + 2; atomic_load(&calls) == 0 && Now() < until;)
+    for (double until = Now() + 10; atomic_load(&calls) == 0 && Now() < until;)
         Sleep(0.001);
     printf("  callback: %d call(s), status 0x%04X\n", atomic_load(&calls), (unsigned)atomic_load(&seenStatus));
     ok = ok && atomic_load(&calls) >= 1 && atomic_load(&seenStatus) == 0x0002;
