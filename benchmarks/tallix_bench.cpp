@@ -1,9 +1,10 @@
 // libTALLIX.so against an in-process bench, each figure beside a baseline
 // run in the same process: a port read against a load from a mapped shared
 // page under an uncontended lock; register stores through the write log
-// against plain stores under the same kind of lock as the library's; back-to-back output writes whose
-// read waits for the previous write; and an input edge to its callback
-// against an eventfd passed between two threads.
+// against plain stores under the same kind of lock as the library's;
+// back-to-back output writes whose read waits for the previous write against
+// a socket round trip; and an input edge to its callback against an eventfd
+// passed between two threads.
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -212,6 +214,39 @@ struct EventPair {
     }
 };
 
+// The floor of a read that waits for the card: one round trip to another
+// thread over a Unix socket pair.
+struct PingPong {
+    int fd[2];
+    std::thread echo;
+    PingPong()
+    {
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fd) != 0)
+            std::abort();
+        echo = std::thread([this] {
+            char b[64];
+            for (ssize_t n; (n = read(fd[1], b, sizeof b)) > 0;)
+                if (write(fd[1], b, static_cast<size_t>(n)) != n)
+                    return;
+        });
+    }
+    ~PingPong()
+    {
+        shutdown(fd[0], SHUT_RDWR);
+        echo.join();
+        close(fd[0]);
+        close(fd[1]);
+    }
+    double once()
+    {
+        char b[20] = {1};
+        auto t0 = Clock::now();
+        if (write(fd[0], b, sizeof b) != sizeof b || read(fd[0], b, sizeof b) <= 0)
+            std::abort();
+        return usSince(t0);
+    }
+};
+
 void report(const char *what, const std::vector<double> &v, const std::vector<double> &base, const char *goal)
 {
     std::printf("%s: median %.3f us, 99th percentile %.3f us (%s)\n", what, pct(v, 0.5), pct(v, 0.99), goal);
@@ -263,7 +298,9 @@ int main(int argc, char **argv)
             return usSince(t0);
         },
         20000);
-    report("_TALLIX_set_output back to back", setOutput, batch([&] { page().store(++i); }), "goal: median <= 10 us");
+    PingPong ping;
+    report("_TALLIX_set_output back to back (baseline: a socket round trip)", setOutput,
+           sample([&] { return ping.once(); }, 20000), "goal: median <= 10 us");
 
     if (_TALLIX_link_interrupt(0, OnEdge) != 0 || _TALLIX_set_int_factor(0, 0x0020) != 0 ||
         _TALLIX_int_control(0, 0x2) != 0)
