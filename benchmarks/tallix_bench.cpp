@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ping_pong.h"
 #include "platform/recursive_lock.h"
 #include "server.h"
 #include "tallix.h"
@@ -214,39 +215,6 @@ struct EventPair {
     }
 };
 
-// The floor of a read that waits for the card: one round trip to another
-// thread over a Unix socket pair.
-struct PingPong {
-    int fd[2];
-    std::thread echo;
-    PingPong()
-    {
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fd) != 0)
-            std::abort();
-        echo = std::thread([this] {
-            char b[64];
-            for (ssize_t n; (n = read(fd[1], b, sizeof b)) > 0;)
-                if (write(fd[1], b, static_cast<size_t>(n)) != n)
-                    return;
-        });
-    }
-    ~PingPong()
-    {
-        shutdown(fd[0], SHUT_RDWR);
-        echo.join();
-        close(fd[0]);
-        close(fd[1]);
-    }
-    double once()
-    {
-        char b[20] = {1};
-        auto t0 = Clock::now();
-        if (write(fd[0], b, sizeof b) != sizeof b || read(fd[0], b, sizeof b) <= 0)
-            std::abort();
-        return usSince(t0);
-    }
-};
-
 void report(const char *what, const std::vector<double> &v, const std::vector<double> &base, const char *goal)
 {
     std::printf("%s: median %.3f us, 99th percentile %.3f us (%s)\n", what, pct(v, 0.5), pct(v, 0.99), goal);
@@ -298,9 +266,17 @@ int main(int argc, char **argv)
             return usSince(t0);
         },
         20000);
-    PingPong ping;
-    report("_TALLIX_set_output back to back (baseline: a socket round trip)", setOutput,
-           sample([&] { return ping.once(); }, 20000), "goal: median <= 10 us");
+    // The floor of a read that waits for the card: a round trip to another thread.
+    PingPong ping(SOCK_SEQPACKET);
+    auto roundTrips = sample(
+        [&] {
+            auto t0 = Clock::now();
+            ping.once();
+            return usSince(t0);
+        },
+        20000);
+    report("_TALLIX_set_output back to back (baseline: a socket round trip)", setOutput, roundTrips,
+           "goal: median <= 10 us");
 
     if (_TALLIX_link_interrupt(0, OnEdge) != 0 || _TALLIX_set_int_factor(0, 0x0020) != 0 ||
         _TALLIX_int_control(0, 0x2) != 0)
