@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cardapi/cardapi.h"
+#include "ping_pong.h"
 #include "server.h"
 
 namespace {
@@ -51,37 +52,6 @@ Bench &bench()
     static Bench b;
     return b;
 }
-
-// The baseline: one message each way over a socket pair, echoed by a thread.
-struct PingPong {
-    int fd[2];
-    std::thread echo;
-    PingPong()
-    {
-        socketpair(AF_UNIX, SOCK_STREAM, 0, fd);
-        echo = std::thread([this] {
-            char b[64];
-            while (true) {
-                ssize_t n = read(fd[1], b, sizeof b);
-                if (n <= 0 || write(fd[1], b, static_cast<size_t>(n)) != n)
-                    return;
-            }
-        });
-    }
-    ~PingPong()
-    {
-        shutdown(fd[0], SHUT_RDWR);
-        echo.join();
-        close(fd[0]);
-        close(fd[1]);
-    }
-    void once()
-    {
-        char b[32] = {1};
-        if (write(fd[0], b, sizeof b) != sizeof b || read(fd[0], b, sizeof b) <= 0)
-            std::abort();
-    }
-};
 
 void statusQuery()
 {

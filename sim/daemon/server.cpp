@@ -410,8 +410,13 @@ void Server::clockLoop()
     while (!stopping_.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         std::lock_guard<std::mutex> g(mu_);
-        if (bench_.clockMode != ClockMode::Real)
+        dio_.followRealTime(bench_.clockMode == ClockMode::Real ? realOrigin_ : j904::Host::kNoRealTime);
+        if (bench_.clockMode != ClockMode::Real) {
+            // Model time waits for the control client, but the digital-I/O
+            // cards still react to their writes as they come.
+            dio_.takeInWrites();
             continue;
+        }
         uint64_t serial = bench_.eventSerial;
         bench_.advanceTo(steadyUs() - realOrigin_);
         advanced();

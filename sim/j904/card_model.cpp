@@ -13,8 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "abi/j904_endpoint.h"
+#include "card_registers.h"
 
 namespace sim::j904 {
+
+using namespace regs;
 
 namespace {
 
@@ -22,15 +25,6 @@ constexpr uint32_t kWindowOffset = 4096; // the window's page in the shared memo
 constexpr uint32_t kRingOffset = 8192;
 constexpr uint32_t kRingCapacity = 4096;
 constexpr size_t kHistory = 4096; // recorded writes and requests kept for the control client
-
-// Register offsets and fields of the card.
-constexpr uint32_t kIdentity = 0x00, kTestVersion = 0x04, kInputLow = 0x10, kInputHigh = 0x14, kOutputLow = 0x18;
-constexpr uint32_t kTrigger0 = 0x20, kMpgControl = 0x30, kMpgCounter = 0x34, kCounter0 = 0x40;
-constexpr uint32_t kIntEnable = 1u << 31, kIntStatus = 1u << 30, kTriggerCount = 0xFFFF;
-constexpr uint32_t kMpgInputs = 0x007FFC00; // bits 22..10 are the card's inputs
-constexpr uint32_t kMpgClear = 1u << 30;
-constexpr uint32_t kCounterTimes = 0x00FFFF00; // overflow and underflow times
-constexpr uint32_t kCounterReset = 1u << 31, kTimesReset = 1u << 30;
 
 uint32_t rd32(const uint8_t *p)
 {
@@ -74,9 +68,12 @@ CardModel::CardModel(const DioCard &card) : instance_(card.instance), cardNo_(ca
         hardwareId_ = field(j, "hardware_id", hardwareId_, 0xFFFF);
         fpgaVersion_ = field(j, "fpga_version", fpgaVersion_, 0xFF);
         fpgaTestVersion_ = field(j, "fpga_test_version", fpgaTestVersion_, 0xFF);
-        regs_[kInputLow / 4] = field(j, "inputs", 0, 0xFFFFFFFF);
+        manualInputs_[0] = field(j, "inputs", 0, 0xFFFFFFFF);
         regs_[kOutputLow / 4] = field(j, "outputs", 0, 0xFFFFFFFF);
-        loopback_ = j.value("loopback", false);
+        if (j.value("loopback", false))
+            wiring_.loopback();
+        if (j.contains("wiring"))
+            wiring_.load(j["wiring"], "wiring");
         if (j.contains("faults")) {
             const auto &f = j["faults"];
             faults_.emptyWindow = f.value("empty_window", false);
@@ -100,10 +97,15 @@ CardModel::CardModel(const DioCard &card) : instance_(card.instance), cardNo_(ca
     config_[0x3D] = 1; // INTA
     regs_[kIdentity / 4] = static_cast<uint32_t>(cardNo_) << 28 | fpgaVersion_ << 20 | hardwareId_;
     regs_[kTestVersion / 4] = fpgaTestVersion_;
+    refreshInputs();
 }
 
 CardModel::~CardModel()
 {
+    // A client that still maps the window must not take it for the card.
+    if (shm_)
+        std::atomic_ref<uint32_t>(reinterpret_cast<j904abi::ShmHeader *>(shm_)->state)
+            .store(j904abi::kShmGivenUp, std::memory_order_release);
     if (shm_)
         ::munmap(shm_, shmSize_);
     if (shmFd_ >= 0)
@@ -133,6 +135,7 @@ bool CardModel::create(std::string &why)
     h->size = static_cast<uint32_t>(shmSize_);
     h->ringOffset = kRingOffset;
     h->ringCapacity = kRingCapacity;
+    h->state = j904abi::kShmServed;
     eventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (eventFd_ < 0) {
         why = std::string("j904: eventfd: ") + std::strerror(errno);
@@ -174,6 +177,7 @@ void CardModel::drain()
 void CardModel::apply(uint32_t offset, uint32_t width, uint32_t value)
 {
     record(writes_, {offset, width, value});
+    ++writesTaken_;
     uint32_t index = offset / 4;
     uint32_t word = shadow_[index];
     if (width == 4) {
@@ -184,16 +188,27 @@ void CardModel::apply(uint32_t offset, uint32_t width, uint32_t value)
         word = (word & ~mask) | ((value << shift) & mask);
     }
     // The window holds what the client stored until the card's bits are shown again.
+    uint32_t shown = shadow_[index];
     shadow_[index] = word;
-    applyWord(index, word);
+    applyWord(index, word, shown);
 }
 
-// What a store does to the card: read-only registers ignore it, the card's
-// own bits keep their value, pulsed bits act on their rising edge.
-void CardModel::applyWord(uint32_t index, uint32_t written)
+// What a store does to the card: read-only registers ignore it, pulsed bits
+// act on their rising edge. What the card counts survives a client's
+// read-modify-write, even one that read before the last count: a count
+// changes only when the store zeroes a count the window showed (a reset), a
+// status only when the store clears a bit the window showed set (an
+// acknowledgement).
+void CardModel::applyWord(uint32_t index, uint32_t written, uint32_t shown)
 {
     uint32_t offset = index * 4;
     uint32_t old = regs_[index];
+    auto counted = [&](uint32_t mask) { return !(written & mask) && (shown & mask) ? 0 : old & mask; };
+    // A status the card raised again after the client's read (not shown yet)
+    // stays: the client cannot have seen it.
+    auto acknowledged = [&](uint32_t bit) {
+        return (shown & bit) && !(written & bit) && !(unshown_[index] & bit) ? 0 : old & bit;
+    };
     switch (offset) {
     case kIdentity:
     case kTestVersion:
@@ -201,27 +216,27 @@ void CardModel::applyWord(uint32_t index, uint32_t written)
     case kInputHigh:
         return;
     case kOutputLow:
-        regs_[index] = written;
-        if (loopback_ && written != regs_[kInputLow / 4]) {
-            uint32_t before = regs_[kInputLow / 4];
-            regs_[kInputLow / 4] = written;
-            inputsChanged(before, written);
-        }
+    case kOutputHigh:
+        writeOutputs(offset == kOutputLow ? 0 : 1, written);
         return;
     case kMpgControl:
         regs_[index] = (written & ~kMpgInputs) | (old & kMpgInputs);
         if ((written & kMpgClear) && !(old & kMpgClear))
             regs_[kMpgCounter / 4] = 0;
         return;
+    case kMpgCounter:
+        regs_[index] = counted(0xFFFFFFFF);
+        return;
     default:
         break;
     }
     if (offset >= kTrigger0 && offset < kTrigger0 + 16) {
-        // Writing 0 to the status bit acknowledges it; writing 1 leaves it.
-        regs_[index] = (written & ~kIntStatus) | (old & written & kIntStatus);
+        regs_[index] = (written & ~(kIntStatus | kTriggerCount)) | acknowledged(kIntStatus) | counted(kTriggerCount);
         return;
     }
-    if (offset >= kCounter0 && offset < kCounter0 + 64 && offset % 8 == 0) {
+    if (offset >= kCounter0 && offset < kPwm0) {
+        if (offset % 8)
+            return; // the value counts on its own; only the pulsed reset zeroes it
         uint32_t v = (written & ~kCounterTimes) | (old & kCounterTimes);
         if ((written & kCounterReset) && !(old & kCounterReset))
             regs_[index + 1] = 0;
@@ -230,45 +245,59 @@ void CardModel::applyWord(uint32_t index, uint32_t written)
         regs_[index] = v;
         return;
     }
+    if (offset >= kPwm0 && offset < kPwm0 + 32) {
+        int channel = static_cast<int>((offset - kPwm0) / 8);
+        if (offset % 8 == 0) {
+            regs_[index] = written;
+        } else {
+            // A client may force an expiry by setting the status itself.
+            uint32_t status = (written & ~shown & kWatchdogStatus) | acknowledged(kWatchdogStatus);
+            regs_[index] = (written & ~kWatchdogStatus) | status;
+            feedWatchdog(channel);
+        }
+        pwmChanged(channel);
+        return;
+    }
     regs_[index] = written;
 }
 
 void CardModel::setInputs(uint32_t low, uint32_t high)
 {
-    uint32_t before = regs_[kInputLow / 4];
-    regs_[kInputLow / 4] = low;
-    regs_[kInputHigh / 4] = high;
-    inputsChanged(before, low);
+    manualInputs_ = {low, high};
+    refreshInputs();
     publish();
+}
+
+void CardModel::trigger(int ch, uint64_t rises, uint64_t falls)
+{
+    uint32_t &t = regs_[kTrigger0 / 4 + static_cast<uint32_t>(ch)];
+    uint32_t factor = t >> 28 & 3;
+    uint64_t n = factor == 0 ? rises : factor == 1 ? falls : factor == 2 ? rises + falls : 0;
+    if (n == 0)
+        return;
+    t = (t & ~kTriggerCount) | static_cast<uint32_t>((t + n) & kTriggerCount);
+    if (t & kIntEnable) {
+        t |= kIntStatus;
+        unshown_[kTrigger0 / 4 + static_cast<uint32_t>(ch)] |= kIntStatus;
+        pendingSignal_ = true;
+    }
 }
 
 // Edges on inputs 0..3 count as triggers; enabled ones interrupt.
 void CardModel::inputsChanged(uint32_t oldLow, uint32_t newLow)
 {
-    bool interrupt = false;
     for (int ch = 0; ch < 4; ++ch) {
         bool was = oldLow >> ch & 1, is = newLow >> ch & 1;
-        if (was == is)
-            continue;
-        uint32_t &t = regs_[kTrigger0 / 4 + ch];
-        uint32_t factor = t >> 28 & 3;
-        bool match = (factor == 0 && is) || (factor == 1 && !is) || factor == 2;
-        if (!match)
-            continue;
-        t = (t & ~kTriggerCount) | ((t + 1) & kTriggerCount);
-        if (t & kIntEnable) {
-            t |= kIntStatus;
-            interrupt = true;
-        }
+        if (was != is)
+            trigger(ch, is, !is);
     }
-    if (interrupt)
-        pendingSignal_ = true;
 }
 
 void CardModel::raiseInterrupt(int channel)
 {
     uint32_t &t = regs_[kTrigger0 / 4 + channel];
     t = (t & ~kTriggerCount) | ((t + 1) & kTriggerCount) | kIntStatus;
+    unshown_[kTrigger0 / 4 + channel] |= kIntStatus;
     pendingSignal_ = true;
     publish();
 }
@@ -283,13 +312,19 @@ void CardModel::publish()
     auto *window = reinterpret_cast<uint32_t *>(shm_ + kWindowOffset);
     bool shown = true;
     for (size_t i = 0; i < kRegs; ++i) {
-        if (regs_[i] == shadow_[i])
+        std::atomic_ref<uint32_t> w(window[i]);
+        if (regs_[i] == shadow_[i]) {
+            if (w.load() == shadow_[i])
+                unshown_[i] = 0;
             continue;
+        }
         uint32_t expected = shadow_[i];
-        if (std::atomic_ref<uint32_t>(window[i]).compare_exchange_strong(expected, regs_[i]))
+        if (w.compare_exchange_strong(expected, regs_[i])) {
             shadow_[i] = regs_[i];
-        else
+            unshown_[i] = 0;
+        } else {
             shown = false;
+        }
     }
     if (shown && pendingSignal_) {
         pendingSignal_ = false;

@@ -1,15 +1,19 @@
 // One J904 card of the bench as its driver sees it: PCI resources, the
 // register window in shared memory with its write log, the I/O space and the
-// interrupt event. Not thread-safe: the host serialises every call.
+// interrupt event; and what the card does in model time: counters, pulse
+// outputs, PWM, watchdogs and the handwheel. Not thread-safe: the host
+// serialises every call.
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "wiring.h"
 
 namespace sim::j904 {
 
@@ -60,21 +64,71 @@ class CardModel {
     // own register bits in the window.
     void drain();
 
+    // Model time moved on to us: edges per step, not per tick (card_timing.cpp).
+    void advanceTo(int64_t us);
+
     // Bench actions.
+    // The inputs no wire drives (a wired input follows its source).
     void setInputs(uint32_t low, uint32_t high);
     void raiseInterrupt(int channel);
+    Wiring &wiring() { return wiring_; }
+    // After the wiring changed: wired inputs take their source's level.
+    void rewired();
+    // Handwheel pulses (signed), counted while the handwheel runs.
+    void turnHandwheel(int32_t pulses);
+    enum class Select { Axis, Jog, Ratio };
+    // Input i of the field at register bit (field top - i); false when bits
+    // has more inputs than the field.
+    bool setSelectInputs(Select field, uint32_t bits);
+    // hz edges per second of model time on the counter's input, at most
+    // limit of them (0: no limit); hz 0 stops.
+    void feedCounter(int counter, uint32_t hz, uint64_t limit);
+    void presetCounter(int counter, uint32_t value);
+
     uint32_t reg(uint32_t offset) const { return regs_[offset / 4]; }
     const std::deque<RecordedWrite> &writes() const { return writes_; }
     const std::deque<uint32_t> &requests() const { return requests_; }
     uint64_t interrupts() const { return interrupts_; }
+    uint64_t writesTaken() const { return writesTaken_; }
+    uint64_t pulsesGiven(int counter) const { return pulses_[counter].given; }
+    int64_t now() const { return now_; }
     uint32_t configAddress() const { return configAddress_; }
 
   private:
     static constexpr size_t kRegs = kWindowLength / 4;
 
+    // A PWM channel as the card runs it: rising edges since start.
+    struct PwmRun {
+        bool on = false;
+        uint32_t period = 0, high = 0; // 50 MHz ticks
+        int64_t start = 0;             // µs when this run began
+        uint64_t rises = 0, falls = 0; // edges given so far in this run
+    };
+    struct Feed {
+        uint32_t hz = 0;
+        uint64_t limit = 0;
+        int64_t start = 0;
+        uint64_t given = 0;
+    };
+    struct PulseOutput {
+        uint64_t given = 0;
+        int64_t lastAt = INT64_MIN / 2; // µs the last pulse began
+    };
+
     void apply(uint32_t offset, uint32_t width, uint32_t value);
-    void applyWord(uint32_t index, uint32_t written);
+    void applyWord(uint32_t index, uint32_t written, uint32_t shown);
+    void writeOutputs(int word, uint32_t value);
     void inputsChanged(uint32_t oldLow, uint32_t newLow);
+    void trigger(int channel, uint64_t rises, uint64_t falls);
+    void refreshInputs();
+    bool level(const Source &s) const;
+    void countEdges(int counter, uint64_t edges, int64_t at, int depth);
+    void pwmChanged(int channel);
+    void feedWatchdog(int channel);
+    int64_t watchdogExpiry(int channel) const;
+    void expireWatchdog(int channel);
+    void runTo(int64_t us);
+    bool outputsHeld() const;
     void publish();
     void signal();
     bool portRead(uint32_t port, int width, uint32_t &value, HandleState &handle);
@@ -87,7 +141,6 @@ class CardModel {
     uint32_t hardwareId_ = 0x0904;
     uint32_t fpgaVersion_ = 0x21;
     uint32_t fpgaTestVersion_ = 0x05;
-    bool loopback_ = false;
     Faults faults_;
 
     uint32_t configAddress_ = 0;
@@ -101,12 +154,22 @@ class CardModel {
     int eventFd_ = -1;
     uint8_t *shm_ = nullptr;
     size_t shmSize_ = 0;
-    std::array<uint32_t, kRegs> regs_{};   // the card's register state
-    std::array<uint32_t, kRegs> shadow_{}; // what the window is believed to hold
+    std::array<uint32_t, kRegs> regs_{};    // the card's register state
+    std::array<uint32_t, kRegs> shadow_{};  // what the window is believed to hold
+    std::array<uint32_t, kRegs> unshown_{}; // status bits raised since the window last showed the word
     std::deque<RecordedWrite> writes_;
     std::deque<uint32_t> requests_;
     uint64_t interrupts_ = 0;
+    uint64_t writesTaken_ = 0;
     bool pendingSignal_ = false; // an interrupt waits until the window shows it
+
+    int64_t now_ = 0; // model µs
+    Wiring wiring_;
+    std::array<uint32_t, 2> manualInputs_{}; // set by the control client
+    std::array<PwmRun, kPwmChannels> pwm_{};
+    std::array<int64_t, kPwmChannels> fed_{}; // µs a watchdog was last fed
+    std::array<Feed, kCounters> feeds_{};
+    std::array<PulseOutput, kCounters> pulses_{};
 };
 
 } // namespace sim::j904

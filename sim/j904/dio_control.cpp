@@ -1,8 +1,10 @@
 // The control client's "dio" commands: look at and drive the J904 cards.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "card_registers.h"
 #include "host_impl.h"
 
 namespace sim::j904 {
@@ -10,14 +12,34 @@ namespace sim::j904 {
 namespace {
 
 const char *kHelp = R"(dio commands (INSTANCE is the driver instance number of the card):
-  dio show                             every card: instance, card number, open, outputs, inputs, interrupts
+  dio show                             every card: instance, card number, open, outputs, inputs, interrupts,
+                                       model time, writes taken in; then per card its counters (value, overflow
+                                       and underflow times, pulses given by the pulse output), handwheel count
+                                       and control, PWM channels (period, high time, on) and watchdogs
+                                       (enabled, time in ms, expired)
   dio irq INSTANCE [CHANNEL]           the card interrupts on trigger channel CHANNEL (0..3, default 0)
-  dio in INSTANCE LOW [HIGH]           set inputs 0..31 (and 32..63); enabled edges on 0..3 interrupt
+  dio in INSTANCE LOW [HIGH]           set inputs 0..31 (and 32..63) that no wire drives; enabled edges on
+                                       0..3 interrupt
+  dio wire INSTANCE FROM TO            wire a source (out0..63, pwm0..3, pulse0..7) to an input (in0..63) or a
+                                       counter's input (counter0..7); a wired input follows its source
+  dio unwire INSTANCE TO               take the wire off an input or counter
+  dio mpg INSTANCE turn N              turn the handwheel N pulses (negative: backwards); counted while the
+                                       handwheel is enabled and its counter runs (control bits 27 and 31)
+  dio mpg INSTANCE axis|jog|ratio BITS the axis-select (4), jog (6) or ratio (3) inputs, bit i = input i
+                                       (register bit field top - i; in soft mode axis inputs 4..9 are the jog inputs)
+  dio feed INSTANCE COUNTER HZ [N]     HZ rising edges per second of model time on the counter's input (up to
+                                       10000000), N of them at most; HZ 0 stops
+  dio counter INSTANCE COUNTER VALUE   preset a counter's value (to reach a wrap)
   dio reg INSTANCE OFFSET              a register as the card holds it
   dio writes INSTANCE [N]              the last N register writes the card saw, in order: offset width value
   dio requests INSTANCE                the I/O-control codes the driver received, in order
   dio fault INSTANCE NAME VALUE        empty-window on|off, list-count N|off, pcr-refuse on|off, no-irq on|off
                                        (the next open of the card sees them)
+The card: counter mode 0 counts up, 1 down, wrapping at 32 bits; overflow and underflow times stop at 255.
+A pulse output (enabled) pulses on every count (output mode 0), on overflow (1), underflow (2) or both (3);
+its width is in microseconds, inverse makes it a low pulse. A watchdog's time is in milliseconds and any
+write to its register feeds it; when it expires its status bit (20) is set, its PWM channel stops and
+outputs 0..31 stay off until the status is cleared. PWM channels run on a 50 MHz clock.
 )";
 
 bool toU32(const std::string &s, uint32_t &v)
@@ -48,6 +70,60 @@ bool onOff(const std::string &s, bool &v)
     return true;
 }
 
+// The card's counters, handwheel, PWM channels and watchdogs, one line each.
+std::string describe(const CardModel &card)
+{
+    using namespace regs;
+    std::string out;
+    char line[160];
+    for (int k = 0; k < kCounters; ++k) {
+        uint32_t control = card.reg(counterControl(k));
+        std::snprintf(line, sizeof line,
+                      "  counter %d value %u overflows %u underflows %u control 0x%08X pulses %llu\n", k,
+                      card.reg(counterValue(k)), control >> kOverflowShift & 0xFF, control >> kUnderflowShift & 0xFF,
+                      control, static_cast<unsigned long long>(card.pulsesGiven(k)));
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "  handwheel count %d control 0x%08X\n",
+                  static_cast<int32_t>(card.reg(kMpgCounter)), card.reg(kMpgControl));
+    out += line;
+    for (int k = 0; k < kPwmChannels; ++k) {
+        uint32_t period = card.reg(pwmPeriod(k)), duty = card.reg(pwmDuty(k));
+        std::snprintf(line, sizeof line, "  pwm %d period %u high %u on %s watchdog %s time_ms %u expired %s\n", k,
+                      period & kTicks, duty & kTicks, period & kPwmOn ? "yes" : "no",
+                      duty & kWatchdogEnable ? "on" : "off", duty >> kWatchdogTimeShift & 0x3FF,
+                      duty & kWatchdogStatus ? "yes" : "no");
+        out += line;
+    }
+    return out;
+}
+
+int handwheel(CardModel &card, const std::vector<std::string> &a, std::string &out)
+{
+    auto fail = [&](const std::string &m) {
+        out = m + "\n";
+        return 1;
+    };
+    if (a.size() != 5)
+        return fail("dio mpg: INSTANCE turn N, or INSTANCE axis|jog|ratio BITS expected");
+    if (a[3] == "turn") {
+        char *end = nullptr;
+        errno = 0;
+        long long n = std::strtoll(a[4].c_str(), &end, 0);
+        if (a[4].empty() || errno || *end || n < INT32_MIN || n > INT32_MAX)
+            return fail("dio mpg turn: N must be a whole number of pulses");
+        card.turnHandwheel(static_cast<int32_t>(n));
+        return 0;
+    }
+    using Select = CardModel::Select;
+    Select field = a[3] == "axis" ? Select::Axis : a[3] == "jog" ? Select::Jog : Select::Ratio;
+    uint32_t bits = 0;
+    if ((a[3] != "axis" && a[3] != "jog" && a[3] != "ratio") || !toU32(a[4], bits) ||
+        !card.setSelectInputs(field, bits))
+        return fail("dio mpg: axis BITS (0..15), jog BITS (0..63) or ratio BITS (0..7) expected");
+    return 0;
+}
+
 } // namespace
 
 int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
@@ -66,7 +142,9 @@ int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
         for (auto &[instance, card] : cards)
             out += "instance " + std::to_string(instance) + " card " + std::to_string(card->cardNo()) + " open " +
                    (owners.count(instance) ? "yes" : "no") + " outputs " + hex(card->reg(0x18)) + " inputs " +
-                   hex(card->reg(0x10)) + " interrupts " + std::to_string(card->interrupts()) + "\n";
+                   hex(card->reg(0x10)) + " interrupts " + std::to_string(card->interrupts()) + " time_us " +
+                   std::to_string(card->now()) + " writes " + std::to_string(card->writesTaken()) + "\n" +
+                   describe(*card);
         return 0;
     }
     uint32_t inst = 0;
@@ -87,6 +165,32 @@ int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
         if (a.size() < 4 || !toU32(a[3], x) || (a.size() > 4 && !toU32(a[4], y)))
             return fail("dio in: LOW [HIGH] expected");
         card.setInputs(x, a.size() > 4 ? y : card.reg(0x14));
+        return 0;
+    }
+    if (cmd == "wire" || cmd == "unwire") {
+        std::string why;
+        bool ok = cmd == "wire" ? a.size() == 5 && card.wiring().connect(a[3], a[4], why)
+                                : a.size() == 4 && card.wiring().disconnect(a[3], why);
+        if (!ok)
+            return fail("dio " + cmd + ": " +
+                        (why.empty() ? (cmd == "wire" ? "FROM TO expected" : "TO expected") : why));
+        card.rewired();
+        return 0;
+    }
+    if (cmd == "mpg")
+        return handwheel(card, a, out);
+    if (cmd == "feed") {
+        uint32_t k = 0, hz = 0, n = 0;
+        if (a.size() < 5 || a.size() > 6 || !toU32(a[3], k) || k > 7 || !toU32(a[4], hz) || hz > 10000000 ||
+            (a.size() == 6 && !toU32(a[5], n)))
+            return fail("dio feed: COUNTER (0..7) HZ (0..10000000) [N] expected");
+        card.feedCounter(static_cast<int>(k), hz, n);
+        return 0;
+    }
+    if (cmd == "counter") {
+        if (a.size() != 5 || !toU32(a[3], x) || x > 7 || !toU32(a[4], y))
+            return fail("dio counter: COUNTER (0..7) VALUE expected");
+        card.presetCounter(static_cast<int>(x), y);
         return 0;
     }
     if (cmd == "reg") {

@@ -1,6 +1,7 @@
 // The endpoint loop of the J904 host: accepts handles on the device and event
 // endpoints and answers their requests, one message at a time.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -13,6 +14,12 @@
 namespace sim::j904 {
 
 namespace {
+
+int64_t steadyUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void refuse(const Connection &c, const char *why)
 {
@@ -161,7 +168,10 @@ void Host::Impl::serve(Connection &c)
         auto it = cards.find(c.instance);
         if (it == cards.end())
             return reply(c, j904abi::kRefused, nullptr, 0, -1);
-        // Every request first lets the card see the writes that came before it.
+        // Every request first lets the card see the writes that came before
+        // it, at the present: the clock's last step may be a while ago.
+        if (int64_t origin = realOrigin.load(std::memory_order_relaxed); origin != Host::kNoRealTime)
+            it->second->advanceTo(steadyUs() - origin);
         it->second->drain();
         if (h.type == j904abi::kIoControl)
             ok = it->second->ioControl(h.code, in, h.inLength, out, h.outLength, outLength, passFd, c.handle);

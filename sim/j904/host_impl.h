@@ -34,6 +34,7 @@ struct Host::Impl {
     std::mutex mu; // guards cards and owners; the endpoint loop and the host calls share it
     std::map<int, std::unique_ptr<CardModel>> cards; // by instance
     std::map<int, int> owners;                       // instance -> descriptor of the open handle
+    std::atomic<int64_t> realOrigin{Host::kNoRealTime};
 
     // Touched by the endpoint loop only (and by stop after the loop ended).
     std::vector<Listener> listeners;

@@ -143,11 +143,26 @@ void Host::reload(const std::vector<DioCard> &cards)
         std::fprintf(stderr, "cardsim: the digital-I/O cards of the new bench are not served: %s\n", why.c_str());
 }
 
-void Host::advanceTo(int64_t)
+// The writes made so far happened before this step's end.
+void Host::advanceTo(int64_t modelUs)
+{
+    std::lock_guard<std::mutex> g(impl_->mu);
+    for (auto &[instance, card] : impl_->cards) {
+        card->drain();
+        card->advanceTo(modelUs);
+    }
+}
+
+void Host::takeInWrites()
 {
     std::lock_guard<std::mutex> g(impl_->mu);
     for (auto &[instance, card] : impl_->cards)
         card->drain();
+}
+
+void Host::followRealTime(int64_t originUs)
+{
+    impl_->realOrigin.store(originUs, std::memory_order_relaxed);
 }
 
 int Host::control(const std::vector<std::string> &args, std::string &out)

@@ -2,6 +2,7 @@
 // bench, opened by TALLIX's platform layer in the run directory.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,13 @@ class Host {
     void reload(const std::vector<DioCard> &cards);
     // Model time moved on (called under the bench lock).
     void advanceTo(int64_t modelUs);
+    // Every card takes in the writes logged so far, with no model time passing.
+    void takeInWrites();
+    // Model time runs in real time: model µs = steady-clock µs - originUs, so
+    // a driver request brings its card up to the present first. Any other
+    // clock: kNoRealTime.
+    static constexpr int64_t kNoRealTime = INT64_MIN;
+    void followRealTime(int64_t originUs);
     // Control commands beginning with "dio"; returns 0 or non-zero with a message.
     int control(const std::vector<std::string> &args, std::string &out);
 

@@ -8,6 +8,7 @@
 
 #include "axis_settings.h"
 #include "cardapi/desc.h"
+#include "wiring.h"
 
 using nlohmann::json;
 
@@ -71,7 +72,11 @@ static const char *kDefaultBench = R"({
     ]}
   ],
   "second_cards": [ {"card_no": 0, "version": 300} ],
-  "dio_cards": [ {"instance": 0, "card_no": 0} ]
+  "dio_cards": [ {"instance": 0, "card_no": 0, "wiring": [
+    {"from": "out0", "to": "in0"}, {"from": "out1", "to": "in1"}, {"from": "out2", "to": "in2"},
+    {"from": "out3", "to": "in3"}, {"from": "out4", "to": "in4"}, {"from": "out5", "to": "in5"},
+    {"from": "out6", "to": "in6"}, {"from": "out7", "to": "in7"}, {"from": "pwm0", "to": "counter0"}
+  ]} ]
 })";
 
 const char *Bench::defaultBenchText()
@@ -237,15 +242,21 @@ void Bench::load(const json &j)
     idx = 0;
     for (const json &c : j.value("dio_cards", json::array())) {
         std::string where = "dio_cards[" + std::to_string(idx++) + "]";
-        if (!c.is_object())
-            throw std::runtime_error(where + ": expected an object");
+        checkKeys(c,
+                  {"instance", "card_no", "hardware_id", "fpga_version", "fpga_test_version", "inputs", "outputs",
+                   "loopback", "wiring", "faults"},
+                  where);
+        if (c.contains("faults"))
+            checkKeys(c["faults"], {"empty_window", "list_count", "pcr_refuse", "no_irq"}, where + ".faults");
+        if (c.contains("wiring"))
+            j904::Wiring().load(c["wiring"], where + ".wiring");
         DioCard d;
         d.instance = static_cast<int>(num(c, "instance", idx - 1, where));
         d.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
         if (d.cardNo < 0 || d.cardNo > 15)
             throw std::runtime_error(where + ": card_no must be 0..15");
-        if (d.instance < 0 || d.instance > 255)
-            throw std::runtime_error(where + ": instance must be 0..255");
+        if (d.instance < 0 || d.instance > 15)
+            throw std::runtime_error(where + ": instance must be 0..15");
         for (const DioCard &o : dc)
             if (o.instance == d.instance)
                 throw std::runtime_error(where + ": instance " + std::to_string(d.instance) + " used twice");

@@ -170,8 +170,7 @@ bool CBaseDeviceObject::ReadRegister32(uint8_t space, uint32_t offset, uint32_t 
     uint8_t *p = offset % 4 ? nullptr : WindowAddress(space, offset, 4);
     if (!p)
         return false;
-    value = platform::loadU32(p);
-    return true;
+    return platform::loadU32(p, value);
 }
 
 bool CBaseDeviceObject::WriteRegister32(uint8_t space, uint32_t offset, uint32_t value) const
@@ -179,8 +178,7 @@ bool CBaseDeviceObject::WriteRegister32(uint8_t space, uint32_t offset, uint32_t
     uint8_t *p = offset % 4 ? nullptr : WindowAddress(space, offset, 4);
     if (!p)
         return false;
-    platform::storeU32(p, value);
-    return true;
+    return platform::storeU32(p, value);
 }
 
 bool CBaseDeviceObject::ReadRegister16(uint8_t space, uint32_t offset, uint16_t &value) const
@@ -188,8 +186,7 @@ bool CBaseDeviceObject::ReadRegister16(uint8_t space, uint32_t offset, uint16_t 
     uint8_t *p = offset % 2 ? nullptr : WindowAddress(space, offset, 2);
     if (!p)
         return false;
-    value = platform::loadU16(p);
-    return true;
+    return platform::loadU16(p, value);
 }
 
 bool CBaseDeviceObject::WriteRegister16(uint8_t space, uint32_t offset, uint16_t value) const
@@ -197,8 +194,7 @@ bool CBaseDeviceObject::WriteRegister16(uint8_t space, uint32_t offset, uint16_t
     uint8_t *p = offset % 2 ? nullptr : WindowAddress(space, offset, 2);
     if (!p)
         return false;
-    platform::storeU16(p, value);
-    return true;
+    return platform::storeU16(p, value);
 }
 
 bool CBaseDeviceObject::ReadBlock(uint8_t space, uint32_t offset, void *buffer, uint32_t length) const
@@ -206,8 +202,7 @@ bool CBaseDeviceObject::ReadBlock(uint8_t space, uint32_t offset, void *buffer, 
     uint8_t *p = buffer && length ? WindowAddress(space, offset, length) : nullptr;
     if (!p)
         return false;
-    platform::loadBlock(buffer, p, length);
-    return true;
+    return platform::loadBlock(buffer, p, length);
 }
 
 bool CBaseDeviceObject::WriteBlock(uint8_t space, uint32_t offset, const void *buffer, uint32_t length) const
@@ -215,8 +210,7 @@ bool CBaseDeviceObject::WriteBlock(uint8_t space, uint32_t offset, const void *b
     uint8_t *p = buffer && length ? WindowAddress(space, offset, length) : nullptr;
     if (!p)
         return false;
-    platform::storeBlock(p, buffer, length);
-    return true;
+    return platform::storeBlock(p, buffer, length);
 }
 
 bool CBaseDeviceObject::PortRead(uint32_t port, uint32_t offset, int width, uint32_t &value) const

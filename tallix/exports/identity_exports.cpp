@@ -15,9 +15,7 @@ constexpr const char *kVersion = "1.86.18.1122";
 // Reads register offset and hands back bits shift.. of width mask.
 uint16_t IdentityField(uint8_t cardNo, uint32_t offset, unsigned shift, uint32_t mask, uint16_t *out)
 {
-    return WithCard(cardNo, [&](const CDeviceObject &d) -> uint16_t {
-        if (!out)
-            return kOutOfRange;
+    return WithCard(cardNo, out != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         uint32_t v = 0;
         if (uint16_t rc = ReadRegister(d, offset, v))
             return rc;
@@ -45,12 +43,12 @@ extern "C" {
 // Takes a device index, not a card number: no CardIndexMap.
 uint16_t _TALLIX_get_card_no(uint8_t device_index, uint16_t *card_no)
 {
+    if (device_index < kMaxCards && !card_no)
+        return kOutOfRange;
     return WithLibrary(device_index, [&](Library &) -> uint16_t {
         CDeviceObject *d = DeviceAt(device_index);
         if (!d)
             return kNoDevice;
-        if (!card_no)
-            return kOutOfRange;
         uint32_t v = 0;
         if (uint16_t rc = ReadRegister(*d, reg::kIdentity, v))
             return rc;
@@ -76,10 +74,11 @@ uint16_t _TALLIX_get_fpga_test_version(uint8_t card_no, uint16_t *version)
 
 uint16_t _TALLIX_get_DLL_path(char *buffer, uint32_t buffer_size, uint32_t *length)
 {
+    if (!length)
+        return kOutOfRange;
     std::string path;
     uint32_t n = platform::ownModulePath(path) ? CopyText(path, buffer, buffer_size) : 0;
-    if (length)
-        *length = n;
+    *length = n;
     return n ? kOk : kNoModuleInfo;
 }
 
@@ -87,10 +86,11 @@ uint16_t _TALLIX_get_DLL_path(char *buffer, uint32_t buffer_size, uint32_t *leng
 // resource); it is reported only when the library's own file is found.
 uint16_t _TALLIX_get_DLL_version(char *buffer, uint32_t buffer_size, uint32_t *length)
 {
+    if (!length)
+        return kOutOfRange;
     std::string path;
     uint32_t n = platform::ownModulePath(path) ? CopyText(kVersion, buffer, buffer_size) : 0;
-    if (length)
-        *length = n;
+    *length = n;
     return n ? kOk : kNoModuleInfo;
 }
 

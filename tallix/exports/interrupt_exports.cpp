@@ -6,19 +6,19 @@ using namespace tallix;
 namespace {
 
 // Reads the four trigger registers and gathers one field of each into a word.
-uint16_t Gather(const CDeviceObject &d, uint16_t *out, unsigned shift, uint32_t mask, unsigned step)
+uint16_t Gather(uint8_t cardNo, uint16_t *out, unsigned shift, uint32_t mask, unsigned step)
 {
-    if (!out)
-        return kOutOfRange;
-    uint16_t word = 0;
-    for (unsigned ch = 0; ch < 4; ++ch) {
-        uint32_t v = 0;
-        if (uint16_t rc = ReadRegister(d, reg::Trigger(ch), v))
-            return rc;
-        word |= static_cast<uint16_t>(((v >> shift) & mask) << (step * ch));
-    }
-    *out = word;
-    return kOk;
+    return WithCard(cardNo, out != nullptr, [&](const CDeviceObject &d) -> uint16_t {
+        uint16_t word = 0;
+        for (unsigned ch = 0; ch < 4; ++ch) {
+            uint32_t v = 0;
+            if (uint16_t rc = ReadRegister(d, reg::Trigger(ch), v))
+                return rc;
+            word |= static_cast<uint16_t>(((v >> shift) & mask) << (step * ch));
+        }
+        *out = word;
+        return kOk;
+    });
 }
 
 } // namespace
@@ -42,7 +42,7 @@ uint16_t _TALLIX_int_control(uint8_t card_no, uint16_t enable_mask)
 
 uint16_t _TALLIX_get_int_io_control(uint8_t card_no, uint16_t *enable_mask)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) { return Gather(d, enable_mask, 31, 1, 1); });
+    return Gather(card_no, enable_mask, 31, 1, 1);
 }
 
 uint16_t _TALLIX_set_int_factor(uint8_t card_no, uint16_t factor)
@@ -63,12 +63,12 @@ uint16_t _TALLIX_set_int_factor(uint8_t card_no, uint16_t factor)
 
 uint16_t _TALLIX_get_int_factor(uint8_t card_no, uint16_t *factor)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) { return Gather(d, factor, 28, 3, 4); });
+    return Gather(card_no, factor, 28, 3, 4);
 }
 
 uint16_t _TALLIX_get_int_status(uint8_t card_no, uint16_t *status)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) { return Gather(d, status, 30, 1, 1); });
+    return Gather(card_no, status, 30, 1, 1);
 }
 
 uint16_t _TALLIX_link_interrupt(uint8_t card_no, TALLIX_InterruptCallback callback)

@@ -7,12 +7,13 @@ extern "C" {
 
 uint16_t _TALLIX_open_card(uint8_t *card_count)
 {
+    if (!card_count)
+        return kOutOfRange;
     Library &lib = library();
     platform::LockGuard g(lib.lock);
     uint8_t count = 0;
     uint16_t rc = lib.refused ? uint16_t(kOpenFailed) : OpenCards(count);
-    if (card_count)
-        *card_count = count;
+    *card_count = count;
     return rc;
 }
 

@@ -7,9 +7,7 @@ namespace {
 
 template <class T> uint16_t PortRead(uint16_t cardNo, uint16_t port, uint32_t offset, T *value)
 {
-    return WithCard(cardNo, [&](const CDeviceObject &d) -> uint16_t {
-        if (!value)
-            return kOutOfRange;
+    return WithCard(cardNo, value != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         uint32_t v = 0;
         if (!d.PortRead(port, offset, sizeof(T), v))
             return kPortReadFailed;
@@ -61,9 +59,7 @@ uint16_t _TALLIX_port_io_write_dword(uint16_t card_no, uint16_t port, uint32_t o
 
 uint16_t _TALLIX_pcr_read(uint16_t card_no, uint32_t reg, uint32_t *value)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) -> uint16_t {
-        if (!value)
-            return kOutOfRange;
+    return WithCard(card_no, value != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         return d.ConfigRead(reg, *value) ? kOk : kPortReadFailed;
     });
 }
@@ -77,7 +73,7 @@ uint16_t _TALLIX_pcr_write(uint16_t card_no, uint32_t reg, uint32_t value)
 
 uint16_t _TALLIX_memory_read_data(uint16_t card_no, uint8_t space, uint32_t offset, uint8_t *buffer, uint32_t length)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) -> uint16_t {
+    return WithCard(card_no, buffer != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         return d.ReadBlock(space, offset, buffer, length) ? kOk : kReadFailed;
     });
 }
@@ -85,16 +81,14 @@ uint16_t _TALLIX_memory_read_data(uint16_t card_no, uint8_t space, uint32_t offs
 uint16_t _TALLIX_memory_write_data(uint16_t card_no, uint8_t space, uint32_t offset, const uint8_t *buffer,
                                    uint32_t length)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) -> uint16_t {
+    return WithCard(card_no, buffer != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         return d.WriteBlock(space, offset, buffer, length) ? kOk : kWriteFailed;
     });
 }
 
 uint16_t _TALLIX_memory_read_word(uint16_t card_no, uint8_t space, uint32_t offset, uint16_t *value)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) -> uint16_t {
-        if (!value)
-            return kOutOfRange;
+    return WithCard(card_no, value != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         return d.ReadRegister16(space, offset, *value) ? kOk : kReadFailed;
     });
 }
@@ -108,9 +102,7 @@ uint16_t _TALLIX_memory_write_word(uint16_t card_no, uint8_t space, uint32_t off
 
 uint16_t _TALLIX_memory_read_dword(uint8_t card_no, uint8_t space, uint32_t offset, uint32_t *value)
 {
-    return WithCard(card_no, [&](const CDeviceObject &d) -> uint16_t {
-        if (!value)
-            return kOutOfRange;
+    return WithCard(card_no, value != nullptr, [&](const CDeviceObject &d) -> uint16_t {
         return d.ReadRegister32(space, offset, *value) ? kOk : kReadFailed;
     });
 }

@@ -27,8 +27,13 @@ __attribute__((destructor)) void OnUnload()
     for (auto &t : state->finishing)
         t->join();
     bool held = !state->refused;
-    delete state;
-    state = nullptr;
+    // exit() inside a callback (or an export) ends the process on a thread
+    // that holds the lock, while other threads may still be inside the
+    // library: its state stays for them, the process is ending anyway.
+    if (!state->lock.heldByCurrentThread()) {
+        delete state;
+        state = nullptr;
+    }
     if (held)
         platform::releaseProcessLock();
 }
@@ -46,6 +51,12 @@ CDeviceObject *DeviceAt(uint8_t index)
 {
     CDeviceManager *m = library().factory.GetDeviceManager();
     return m ? m->GetDeviceObject(index) : nullptr;
+}
+
+CardServiceRecord &RecordOf(unsigned cardNo)
+{
+    Library &lib = library();
+    return lib.ServiceRecords[lib.CardIndexMap[cardNo]];
 }
 
 uint16_t ReadRegister(const CDeviceObject &d, uint32_t offset, uint32_t &value)

@@ -34,8 +34,11 @@ struct CardServiceRecord {
     uint16_t linked = 0;
     uint8_t cardNo = 0;
     TALLIX_InterruptCallback callback = nullptr;
-    uint32_t pwmFrequency = 0;
+    uint32_t pwmFrequency = 0; // last set on any channel: what the getters report
     uint32_t pwmDuty = 0;
+    // Each channel's own duty, so that a new frequency keeps that channel's
+    // ratio rather than another channel's.
+    uint32_t pwmChannelDuty[4] = {};
 
     bool running() const { return control && control->running.load() != 0; }
 };
@@ -77,14 +80,28 @@ template <class F> uint16_t WithLibrary(unsigned index, F operation)
     return operation(lib);
 }
 
-// A card operation: the shared steps, then the device of the card number.
-template <class F> uint16_t WithCard(unsigned cardNo, F operation)
+// A card operation: the shared steps, then the operation's own argument
+// checks (14 before any device is looked up, so that a refused call never
+// touches a register), then the device of the card number.
+template <class F> uint16_t WithCard(unsigned cardNo, bool argumentsOk, F operation)
 {
+    if (cardNo >= kMaxCards)
+        return kBadCardNumber;
+    if (!argumentsOk)
+        return kOutOfRange;
     return WithLibrary(cardNo, [&](Library &lib) -> uint16_t {
         CDeviceObject *d = DeviceAt(lib.CardIndexMap[cardNo]);
         return d ? operation(*d) : uint16_t(kNoDevice);
     });
 }
+
+template <class F> uint16_t WithCard(unsigned cardNo, F operation)
+{
+    return WithCard(cardNo, true, operation);
+}
+
+// The service record of a card number that names a device (under the lock).
+CardServiceRecord &RecordOf(unsigned cardNo);
 
 // Lifecycle, under the lock.
 uint16_t OpenCards(uint8_t &count);

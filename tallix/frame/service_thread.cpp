@@ -25,9 +25,11 @@ void HandleInterrupt(CardServiceRecord &r)
     if (read && status && r.callback)
         r.callback(r.cardNo);
     // The callback may have closed the library: the device is then gone.
+    // Only the inputs seen are acknowledged: an edge on another input during
+    // the callback keeps its status and its signal for the next wake-up.
     d = DeviceAt(r.deviceIndex);
     for (unsigned ch = 0; d && ch < 4; ++ch)
-        if (ReadRegister(*d, reg::Trigger(ch), v) == kOk)
+        if ((status >> ch & 1) && ReadRegister(*d, reg::Trigger(ch), v) == kOk)
             (void)WriteRegister(*d, reg::Trigger(ch), v & ~reg::kIntStatus);
 }
 

@@ -25,10 +25,21 @@ namespace reg {
 constexpr uint32_t kIdentity = 0x00;
 constexpr uint32_t kTestVersion = 0x04;
 constexpr uint32_t kInterruptControl = 0x08;
+constexpr uint32_t kInputLow = 0x10;
 constexpr uint32_t kOutputLow = 0x18;
+constexpr uint32_t kMpgControl = 0x30;
+constexpr uint32_t kMpgCounter = 0x34;
 constexpr uint32_t Trigger(unsigned ch)
 {
     return 0x20 + 4 * ch;
+}
+constexpr uint32_t CounterControl(unsigned ch)
+{
+    return 0x40 + 8 * ch;
+}
+constexpr uint32_t CounterValue(unsigned ch)
+{
+    return 0x44 + 8 * ch;
 }
 constexpr uint32_t PwmPeriod(unsigned ch)
 {
@@ -42,16 +53,8 @@ constexpr uint32_t kIntEnable = 1u << 31;
 constexpr uint32_t kIntStatus = 1u << 30;
 constexpr uint32_t kPwmEnable = 3u << 30;
 constexpr uint32_t kWatchdogEnable = 1u << 31;
+constexpr uint32_t kWatchdogStatus = 1u << 20;
+constexpr uint32_t kPwmTicks = 0xFFFFF; // bits 19..0 of both PWM registers
 } // namespace reg
-
-} // namespace tallix
-
-namespace tallix {
-
-// The answer of an export whose family is not available yet.
-inline uint16_t NotAvailable(unsigned cardNo)
-{
-    return cardNo >= kMaxCards ? kBadCardNumber : kNoDevice;
-}
 
 } // namespace tallix

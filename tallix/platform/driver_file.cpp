@@ -123,6 +123,10 @@ bool deviceIoControl(FileHandle f, uint32_t code, const void *in, uint32_t inLen
         std::lock_guard<std::mutex> g(f->mu);
         ok = exchange(f->fd, j904abi::kIoControl, code, in, inLength, out, outLength, &got, &status, &passed);
     }
+    // No answer at all (not a refusal): the driver is gone, and with it the
+    // card behind the mapped windows.
+    if (!ok)
+        giveUpLoggedMemory(f);
     ok = ok && status == j904abi::kOk;
     if (ok && isMemoryList(code))
         mapMemoryList(f, static_cast<uint8_t *>(out), got, passed);

@@ -35,6 +35,12 @@ bool RecursiveLock::lockUnless(const std::atomic<uint16_t> &keepGoing)
     return true;
 }
 
+bool RecursiveLock::heldByCurrentThread()
+{
+    std::lock_guard<std::mutex> g(mu_);
+    return depth_ > 0 && owner_ == std::this_thread::get_id();
+}
+
 void RecursiveLock::wakeWaiters()
 {
     {

@@ -18,6 +18,7 @@ class RecursiveLock {
     bool lockUnless(const std::atomic<uint16_t> &keepGoing);
     // After clearing a flag that a waiter watches: make it look again.
     void wakeWaiters();
+    bool heldByCurrentThread();
 
   private:
     std::mutex mu_;

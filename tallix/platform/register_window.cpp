@@ -17,6 +17,7 @@ struct LoggedMemory {
     FileHandle file;
     j904abi::ShmHeader *header;
     j904abi::LogEntry *ring;
+    bool lost = false; // a request on the file failed
 };
 
 // Stores come from the library's threads under its lock, but the log is
@@ -33,79 +34,137 @@ LoggedMemory *find(const void *p)
     return nullptr;
 }
 
-void append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value)
+uint64_t head(const LoggedMemory &m)
+{
+    return std::atomic_ref<uint64_t>(m.header->head).load(std::memory_order_relaxed);
+}
+
+uint64_t tail(const LoggedMemory &m)
+{
+    return std::atomic_ref<uint64_t>(m.header->tail).load(std::memory_order_acquire);
+}
+
+bool givenUp(const LoggedMemory &m)
+{
+    return m.lost || std::atomic_ref<uint32_t>(m.header->state).load(std::memory_order_acquire) != j904abi::kShmServed;
+}
+
+// Asks the driver to take in the log; a driver that does not answer has
+// given the card up.
+bool sync(LoggedMemory &m)
+{
+    if (!syncDriver(m.file))
+        m.lost = true;
+    return !givenUp(m);
+}
+
+// Before an access: false when the window is given up; for a load, also
+// waits until the driver took in every store made so far.
+bool ready(LoggedMemory *m, bool load)
+{
+    if (!m)
+        return true;
+    if (givenUp(*m))
+        return false;
+    return !load || head(*m) == tail(*m) || sync(*m);
+}
+
+bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value)
 {
     uint32_t cap = m.header->ringCapacity;
-    uint64_t head = std::atomic_ref<uint64_t>(m.header->head).load(std::memory_order_relaxed);
+    uint64_t h = head(m);
     // A full ring waits for the driver to take it in; a write is never dropped
     // while the driver answers.
-    while (head - std::atomic_ref<uint64_t>(m.header->tail).load(std::memory_order_acquire) >= cap)
-        if (!syncDriver(m.file))
-            return;
+    while (h - tail(m) >= cap)
+        if (!sync(m))
+            return false;
     j904abi::LogEntry e{static_cast<uint32_t>(static_cast<const uint8_t *>(p) - m.base), width, value, 0};
-    std::memcpy(&m.ring[head % cap], &e, sizeof e);
-    std::atomic_ref<uint64_t>(m.header->head).store(head + 1, std::memory_order_release);
+    std::memcpy(&m.ring[h % cap], &e, sizeof e);
+    std::atomic_ref<uint64_t>(m.header->head).store(h + 1, std::memory_order_release);
+    return true;
+}
+
+template <class T> bool store(void *p, T v)
+{
+    std::lock_guard<std::mutex> g(logMutex);
+    LoggedMemory *m = find(p);
+    if (!ready(m, false))
+        return false;
+    *static_cast<volatile T *>(p) = v;
+    return !m || append(*m, p, sizeof(T), v);
+}
+
+template <class T> bool load(const void *p, T &v)
+{
+    std::lock_guard<std::mutex> g(logMutex);
+    if (!ready(find(p), true))
+        return false;
+    v = *static_cast<const volatile T *>(p);
+    return true;
 }
 
 } // namespace
 
-uint32_t loadU32(const void *p)
+bool loadU32(const void *p, uint32_t &v)
 {
-    return *static_cast<const volatile uint32_t *>(p);
-}
-uint16_t loadU16(const void *p)
-{
-    return *static_cast<const volatile uint16_t *>(p);
+    return load(p, v);
 }
 
-void loadBlock(void *dst, const void *src, size_t n)
+bool loadU16(const void *p, uint16_t &v)
 {
+    return load(p, v);
+}
+
+bool loadBlock(void *dst, const void *src, size_t n)
+{
+    std::lock_guard<std::mutex> g(logMutex);
+    if (!ready(find(src), true))
+        return false;
     auto *d = static_cast<uint8_t *>(dst);
     auto *s = static_cast<const volatile uint8_t *>(src);
     for (size_t i = 0; i < n; ++i)
         d[i] = s[i];
+    return true;
 }
 
-void storeU32(void *p, uint32_t v)
+bool storeU32(void *p, uint32_t v)
 {
-    std::lock_guard<std::mutex> g(logMutex);
-    *static_cast<volatile uint32_t *>(p) = v;
-    if (LoggedMemory *m = find(p))
-        append(*m, p, 4, v);
+    return store(p, v);
 }
 
-void storeU16(void *p, uint16_t v)
+bool storeU16(void *p, uint16_t v)
 {
-    std::lock_guard<std::mutex> g(logMutex);
-    *static_cast<volatile uint16_t *>(p) = v;
-    if (LoggedMemory *m = find(p))
-        append(*m, p, 2, v);
+    return store(p, v);
 }
 
-void storeBlock(void *dst, const void *src, size_t n)
+bool storeBlock(void *dst, const void *src, size_t n)
 {
     std::lock_guard<std::mutex> g(logMutex);
     auto *d = static_cast<volatile uint8_t *>(dst);
     auto *s = static_cast<const uint8_t *>(src);
     LoggedMemory *m = find(dst);
+    if (!ready(m, false))
+        return false;
     // Whole aligned words where possible, single bytes at the ragged ends.
     size_t i = 0;
     while (i < n) {
         auto addr = reinterpret_cast<uintptr_t>(d + i);
+        bool logged = true;
         if (addr % 4 == 0 && n - i >= 4) {
             uint32_t w;
             std::memcpy(&w, s + i, 4);
             *reinterpret_cast<volatile uint32_t *>(const_cast<uint8_t *>(d + i)) = w;
-            if (m)
-                append(*m, const_cast<uint8_t *>(d + i), 4, w);
+            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 4, w);
             i += 4;
         } else {
             d[i] = s[i];
-            if (m)
-                append(*m, const_cast<uint8_t *>(d + i), 1, s[i]);
+            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 1, s[i]);
             i += 1;
         }
+        if (!logged)
+            return false;
     }
+    return true;
 }
 
 void addLoggedMemory(uint8_t *base, size_t size, FileHandle file)
@@ -125,6 +184,14 @@ void removeLoggedMemory(FileHandle file)
 {
     std::lock_guard<std::mutex> g(logMutex);
     std::erase_if(logged, [&](const LoggedMemory &m) { return m.file == file; });
+}
+
+void giveUpLoggedMemory(FileHandle file)
+{
+    std::lock_guard<std::mutex> g(logMutex);
+    for (LoggedMemory &m : logged)
+        if (m.file == file)
+            m.lost = true;
 }
 
 } // namespace tallix::platform

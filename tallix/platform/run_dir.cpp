@@ -1,6 +1,8 @@
 #include "run_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tallix::platform {
@@ -14,6 +16,20 @@ std::string runDirectory()
     return "/tmp/cardsim-" + std::to_string(::getuid());
 }
 
+namespace {
+
+// dir exists or is made, is a real directory of this user and nobody
+// else's to write or read.
+bool privateDirectory(const std::string &dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
 std::string processLockPath()
 {
     std::string dir = runDirectory();
@@ -21,7 +37,19 @@ std::string processLockPath()
         dir.pop_back();
     auto slash = dir.rfind('/');
     std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    return parent + "/tallix-" + std::to_string(::getuid()) + ".lock";
+    std::string uid = std::to_string(::getuid());
+    std::string beside = parent + "/tallix-" + uid;
+    if (privateDirectory(beside))
+        return beside + "/library.lock";
+    if (const char *home = std::getenv("HOME"); home && *home) {
+        std::string cache = std::string(home) + "/.cache";
+        if (::mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) {
+            std::string mine = cache + "/tallix-" + uid;
+            if (privateDirectory(mine))
+                return mine + "/library.lock";
+        }
+    }
+    return {};
 }
 
 } // namespace tallix::platform

@@ -9,8 +9,12 @@ namespace tallix::platform {
 // else /tmp/cardsim-<uid> (the same rule as the daemon's).
 std::string runDirectory();
 
-// The lock file that keeps the library to one process per user: in the run
-// directory's parent, which exists even when no daemon runs.
+// The lock file that keeps the library to one process per user. It lives in
+// a directory only this user can write (0700, owned by them, checked), so
+// that nobody else can take the lock first or make it fail: tallix-<uid>
+// beside the run directory (which exists even when no daemon runs), or in
+// the home directory's cache when someone else holds that name. Empty when
+// neither can be had.
 std::string processLockPath();
 
 } // namespace tallix::platform

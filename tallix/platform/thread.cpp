@@ -15,8 +15,12 @@ void setCurrentThreadPriority(int priority)
         (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice);
 }
 
+// A thread that destroys its own object (exit() called from a callback
+// unloads the library on that thread) cannot wait for itself: it is let go.
 Thread::~Thread()
 {
+    if (thread_.joinable() && isCurrent())
+        thread_.detach();
     join();
 }
 

@@ -85,7 +85,7 @@ TEST_F(BenchTest, BlockWriteReachesTheCardByteForByte)
     uint8_t back[7] = {};
     ASSERT_EQ(_TALLIX_memory_read_data(0, 0, 0xC1, back, sizeof back), 0);
     EXPECT_TRUE(std::equal(std::begin(data), std::end(data), back));
-    EXPECT_EQ(_TALLIX_memory_read_data(0, 0, 0, nullptr, 4), 6);
+    EXPECT_EQ(_TALLIX_memory_read_data(0, 0, 0, nullptr, 4), 14); // a null buffer is an argument
     EXPECT_EQ(_TALLIX_memory_read_dword(0, 1, 0, nullptr), 14);
 }
 

@@ -57,3 +57,18 @@ void BenchTest::openExpecting(unsigned count)
     ASSERT_EQ(_TALLIX_open_card(&n), 0);
     ASSERT_EQ(n, count);
 }
+
+uint64_t BenchTest::shown(const std::string &prefix, const std::string &field)
+{
+    std::string key = " " + field + " ";
+    for (const std::string &l : lines({"dio", "show"}))
+        if (l.compare(0, prefix.size(), prefix) == 0 && l.find(key) != std::string::npos)
+            return std::stoull(l.substr(l.find(key) + key.size()));
+    ADD_FAILURE() << "dio show has no line '" << prefix << "...' with " << field;
+    return 0;
+}
+
+void BenchTest::advance(const std::string &duration)
+{
+    control({"advance", duration});
+}

@@ -27,6 +27,13 @@ class BenchTest : public ::testing::Test {
     std::vector<std::string> lines(const std::vector<std::string> &args);
     // Opens the library and expects count cards.
     void openExpecting(unsigned count);
+    // The number after " field " in the first dio show line that begins
+    // with prefix.
+    uint64_t shown(const std::string &prefix, const std::string &field);
+    // The register writes the card has taken in so far.
+    uint64_t writesTaken(int instance) { return shown("instance " + std::to_string(instance) + " ", "writes"); }
+    // Runs model time on (manual clock), e.g. "100ms".
+    void advance(const std::string &duration);
 
     std::string root_; // temporary directory; the run directory is root_/run
     std::unique_ptr<sim::Server> server_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -175,4 +176,58 @@ TEST_F(InterruptTest, OpenCloseCyclesWhileTheDriverSignals)
     done = true;
     driver.join();
     openExpecting(2);
+}
+
+namespace {
+
+// What a callback does besides recording, on its first call only.
+std::function<void()> duringFirstCall;
+std::atomic<int> firstCallDone{0};
+
+void SlowCallback(uint32_t card)
+{
+    RecordingCallback(card);
+    if (firstCallDone.exchange(1) == 0 && duringFirstCall)
+        duringFirstCall();
+}
+
+} // namespace
+
+// An edge on another input while the callback runs keeps its status: only
+// the inputs the thread read are acknowledged, so it gets its own call.
+TEST_F(InterruptTest, AnEdgeDuringTheCallbackGetsASecondCall)
+{
+    startBench(R"([{"instance": 0, "card_no": 0}])");
+    openExpecting(1);
+    firstCallDone = 0;
+    duringFirstCall = [this] {
+        std::string out;
+        server_->control({"dio", "irq", "0", "1"}, out);
+    };
+    ASSERT_EQ(_TALLIX_link_interrupt(0, SlowCallback), 0);
+    control({"dio", "irq", "0", "0"});
+    ASSERT_TRUE(seen_.waitCalls(2));
+    duringFirstCall = nullptr;
+    EXPECT_EQ(seen_.status, 0x0002);
+    uint16_t status = 0xFF;
+    ASSERT_EQ(_TALLIX_get_int_status(0, &status), 0);
+    EXPECT_EQ(status, 0);
+}
+
+// An output wired to an input makes the edge that interrupts; edges of one
+// input during a callback coalesce, the trigger count shows every one.
+TEST_F(InterruptTest, AWiredOutputInterruptsThroughItsInput)
+{
+    startBench(R"([{"instance": 0, "card_no": 0, "wiring": [{"from": "out1", "to": "in1"}]}])");
+    openExpecting(1);
+    ASSERT_EQ(_TALLIX_link_interrupt(0, RecordingCallback), 0);
+    ASSERT_EQ(_TALLIX_int_control(0, 0x0002), 0);
+    ASSERT_EQ(_TALLIX_set_single_output(0, 1, 1), 0);
+    ASSERT_TRUE(seen_.waitCalls(1));
+    EXPECT_EQ(seen_.status, 0x0002);
+    uint16_t in = 0, count = 0;
+    ASSERT_EQ(_TALLIX_get_single_input(0, 1, &in), 0);
+    EXPECT_EQ(in, 1);
+    ASSERT_EQ(_TALLIX_get_input_trigger_count(0, 1, &count), 0);
+    EXPECT_EQ(count, 1);
 }

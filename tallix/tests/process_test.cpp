@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,8 +24,9 @@ struct Child {
     int err = -1; // its standard error
 };
 
-// Starts argv with CARDSIM_DIR set, its three standard streams on pipes.
-Child spawn(const std::vector<std::string> &argv, const std::string &runDir)
+// Starts argv with CARDSIM_DIR set (and HOME, when given), its three
+// standard streams on pipes.
+Child spawn(const std::vector<std::string> &argv, const std::string &runDir, const std::string &home = "")
 {
     int i[2], o[2], e[2];
     EXPECT_EQ(::pipe2(i, O_CLOEXEC), 0);
@@ -36,8 +38,10 @@ Child spawn(const std::vector<std::string> &argv, const std::string &runDir)
     posix_spawn_file_actions_adddup2(&fa, o[1], 1);
     posix_spawn_file_actions_adddup2(&fa, e[1], 2);
     std::vector<std::string> env{"CARDSIM_DIR=" + runDir};
+    if (!home.empty())
+        env.push_back("HOME=" + home);
     for (char **p = environ; *p; ++p)
-        if (std::string(*p).rfind("CARDSIM_DIR=", 0) != 0)
+        if (std::string(*p).rfind("CARDSIM_DIR=", 0) != 0 && (home.empty() || std::string(*p).rfind("HOME=", 0) != 0))
             env.push_back(*p);
     std::vector<char *> a, v;
     for (auto &s : argv)
@@ -93,6 +97,20 @@ int finish(Child &c, std::string *out = nullptr, std::string *err = nullptr)
 
 class ProcessTest : public ::testing::Test {
   protected:
+    // Runs argv while a daemon serves the default bench; its exit status.
+    int runWithDaemon(const std::vector<std::string> &argv, std::string &out, std::string &err)
+    {
+        Child start = spawn({CARDSIM, "start"}, run_);
+        if (finish(start, &out, &err) != 0) {
+            ADD_FAILURE() << "cardsim start: " << err;
+            return -1;
+        }
+        Child c = spawn(argv, run_);
+        int rc = finish(c, &out, &err);
+        Child stop = spawn({CARDSIM, "stop"}, run_);
+        finish(stop);
+        return rc;
+    }
     void SetUp() override
     {
         char tmpl[] = "/tmp/tallix-proc-XXXXXX";
@@ -142,13 +160,7 @@ TEST_F(ProcessTest, ExampleReadsTheDefaultBenchsCard)
     ASSERT_EQ(finish(none, &out, &err), 0) << err;
     EXPECT_EQ(out, "0 card(s)\n"); // no daemon: no cards
 
-    Child start = spawn({CARDSIM, "start"}, run_);
-    ASSERT_EQ(finish(start, &out, &err), 0) << err;
-    Child info = spawn({TALLIX_INFO}, run_);
-    int rc = finish(info, &out, &err);
-    Child stop = spawn({CARDSIM, "stop"}, run_);
-    finish(stop);
-    ASSERT_EQ(rc, 0) << err;
+    ASSERT_EQ(runWithDaemon({TALLIX_INFO}, out, err), 0) << err;
     EXPECT_EQ(out, "1 card(s)\ndevice 0: card 0, hardware id 0x0904, FPGA version 0x21\n");
 }
 
@@ -169,4 +181,44 @@ TEST_F(ProcessTest, LibraryNeedsNothingOfTheProject)
                       n.rfind("libdl", 0) == 0;
         EXPECT_TRUE(system) << "libTALLIX.so needs " << n;
     }
+}
+
+// A lock directory beside the run directory that is not private (another
+// user could have made it) is not used: the guard still holds, in the home
+// directory's cache.
+TEST_F(ProcessTest, ALockDirectoryOthersCanWriteIsNotUsed)
+{
+    std::string taken = root_ + "/tallix-" + std::to_string(::getuid());
+    ASSERT_EQ(::mkdir(taken.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(taken.c_str(), 0777), 0);
+    std::string home = root_ + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    Child holder = spawn({TALLIX_PROBE, "hold"}, run_, home);
+    ASSERT_EQ(readLine(holder.out), "open 0");
+    Child second = spawn({TALLIX_PROBE, "try"}, run_, home);
+    std::string out, err;
+    EXPECT_EQ(finish(second, &out, &err), 1) << err;
+    EXPECT_EQ(finish(holder), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+    EXPECT_TRUE(std::filesystem::exists(home + "/.cache/tallix-" + std::to_string(::getuid()) + "/library.lock"));
+    auto perms = std::filesystem::status(home + "/.cache/tallix-" + std::to_string(::getuid())).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
+// exit() inside a callback unloads the library on the service thread, which
+// must not wait for itself (an abort) but end the process as asked.
+TEST_F(ProcessTest, ExitInsideACallbackEndsTheProcessNormally)
+{
+    std::string out, err;
+    EXPECT_EQ(runWithDaemon({TALLIX_PROBE, "exit-in-callback"}, out, err), 7) << err;
+}
+
+// The loop example on the default bench, in real time: output to input with
+// its interrupt, PWM to counter.
+TEST_F(ProcessTest, LoopExamplePassesOnTheDefaultBench)
+{
+    std::string out, err;
+    EXPECT_EQ(runWithDaemon({TALLIX_LOOP}, out, err), 0) << out << err;
+    EXPECT_NE(out.find("callback: 1 call(s), status 0x0002"), std::string::npos) << out;
 }

@@ -21,8 +21,10 @@
 // which the client maps and replaces with its own address. The shared memory
 // begins with a ShmHeader; when it carries kShmMagic the client appends every
 // store to the window to the write log ring, in order, so that the card model
-// sees each write (pulsed bits too). When the ring is full the client sends
-// kSync, which the driver answers after draining the ring.
+// sees each write (pulsed bits too). When the ring is full, and before a read
+// while writes are pending, the client sends kSync, which the driver answers
+// after draining the ring: a read always sees the card's reaction to every
+// earlier write, as on a PCI bus where a read flushes posted writes.
 #pragma once
 
 #include <cstdint>
@@ -67,15 +69,20 @@ constexpr uint64_t kMappedOffsetFlag = uint64_t(1) << 63;
 constexpr uint32_t kShmMagic = 0x4A39574C; // "J9WL"
 constexpr uint32_t kShmVersion = 1;
 
+// The state word: a client must not trust a window its driver gave up (the
+// bench was reloaded or the daemon stopped); it stays given up for good.
+constexpr uint32_t kShmServed = 0;
+constexpr uint32_t kShmGivenUp = 1;
+
 // Lives at offset 0 of the shared memory. head is written by the client only,
 // tail by the driver only; both with 64-bit atomic access.
 struct ShmHeader {
     uint32_t magic;
     uint32_t version;
-    uint32_t size;         // bytes of the shared memory
-    uint32_t ringOffset;   // LogEntry array
-    uint32_t ringCapacity; // entries, a power of two
-    uint32_t reserved;
+    uint32_t size;             // bytes of the shared memory
+    uint32_t ringOffset;       // LogEntry array
+    uint32_t ringCapacity;     // entries, a power of two
+    uint32_t state;            // kShmServed, or kShmGivenUp once the driver let go of the card
     alignas(64) uint64_t head; // entries ever appended
     alignas(64) uint64_t tail; // entries ever drained
 };
