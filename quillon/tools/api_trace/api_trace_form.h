@@ -25,6 +25,8 @@ class ApiTraceForm : public ui::Form {
 
     const trace::Recorder &recorder() const { return rec_; }
     TraceModel *model() const { return model_; }
+    QTableView *table() const { return table_; }
+    ui::FormTimer *refreshTimer() const { return timer_; }
     // One refresh of the view, as its timer runs it.
     void refresh();
     // The shown rows, or the selected ones, as C.
