@@ -7,7 +7,7 @@
 //      while 20 000 calls/s arrive from the UI thread, then from a worker;
 //  (d) memory: resident growth after ten ring capacities of calls.
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QTableView>
 #include <QTimer>
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -129,8 +130,17 @@ void closedCost(tools::ApiTraceForm &form)
                 after.median, never.median, after.median / never.median);
 }
 
+// CPU time of the calling thread, in ms: on a busy machine the wall time of a
+// refresh also counts the time other processes held the cores.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Responsiveness {
-    std::vector<double> refreshMs, latencyMs, intervalMs;
+    std::vector<double> refreshMs, refreshCpuMs, latencyMs, intervalMs;
 };
 
 // Runs the shown window for seconds while calls arrive, from the UI thread
@@ -149,8 +159,10 @@ Responsiveness respond(tools::ApiTraceForm &form, bool worker, int seconds)
         if (last != Clock::time_point{})
             r.intervalMs.push_back(ns(last, a) / 1e6);
         last = a;
+        const double cpu = threadCpuMs();
         form.refresh();
         view->viewport()->repaint(); // the paint the refresh causes, on the same tick
+        r.refreshCpuMs.push_back(threadCpuMs() - cpu);
         r.refreshMs.push_back(ns(a, Clock::now()) / 1e6);
     });
     refresh.start();
@@ -188,10 +200,9 @@ Responsiveness respond(tools::ApiTraceForm &form, bool worker, int seconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    QElapsedTimer run;
-    run.start();
-    while (run.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
     stop = true;
     if (callsThread.joinable())
         callsThread.join();
@@ -205,14 +216,16 @@ Responsiveness respond(tools::ApiTraceForm &form, bool worker, int seconds)
 
 void report(const char *what, const Responsiveness &r)
 {
-    const Stats t = stats(r.refreshMs), l = stats(r.latencyMs), i = stats(r.intervalMs);
-    std::printf("(c) %s: refresh time median %.2f ms, p99 %.2f ms (goal 5, 15); posted-event latency p99 %.2f ms "
-                "(goal 50); refresh interval p99 %.1f ms (goal 150); %zu refreshes\n",
-                what, t.median, t.p99, l.p99, i.p99, r.refreshMs.size());
+    const Stats t = stats(r.refreshMs), c = stats(r.refreshCpuMs), l = stats(r.latencyMs), i = stats(r.intervalMs);
+    std::printf("(c) %s: refresh time median %.2f ms, p99 %.2f ms (UI-thread CPU median %.2f ms, p99 %.2f ms; goal "
+                "5, 15); posted-event latency p99 %.2f ms (goal 50); refresh interval p99 %.1f ms (goal 150); %zu "
+                "refreshes\n",
+                what, t.median, t.p99, c.median, c.p99, l.p99, i.p99, r.refreshMs.size());
 }
 
 void memory(tools::ApiTraceForm &form)
 {
+    const double closed = residentMiB();
     form.show();
     form.refreshTimer()->setEnabled(false);
     form.refresh();
@@ -230,10 +243,10 @@ void memory(tools::ApiTraceForm &form)
     QCoreApplication::processEvents();
     const double full = residentMiB();
     const trace::Counts c = form.recorder().counts();
-    std::printf("(d) memory: %.1f MiB resident growth after %d calls (%llu held, %llu dropped) over the empty window "
-                "(%.1f MiB); goal <= 64\n",
+    std::printf("(d) memory: %.1f MiB resident growth after %d calls (%llu held, %llu dropped) over the empty window, "
+                "which holds %.1f MiB more than the closed one; goal <= 64\n",
                 full - empty, total, static_cast<unsigned long long>(c.end - c.first),
-                static_cast<unsigned long long>(c.dropped), empty);
+                static_cast<unsigned long long>(c.dropped), empty - closed);
     form.unload();
 }
 

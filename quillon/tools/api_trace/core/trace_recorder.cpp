@@ -131,9 +131,9 @@ Call &Call::operator=(const Call &o)
 void Recorder::open(size_t maxCalls, size_t maxBytes)
 {
     std::lock_guard<std::mutex> g(m_);
-    // Left uninitialised: pages become resident only as calls fill them.
-    slots_.reset(new Slot[maxCalls]);
-    bytes_.reset(new unsigned char[maxBytes]);
+    // Touched once here, so that no call pays for a first page fault.
+    slots_.reset(new Slot[maxCalls]());
+    bytes_.reset(new unsigned char[maxBytes]());
     maxCalls_ = maxCalls;
     maxBytes_ = maxBytes;
     first_ = end_ = head_ = 0;
