@@ -95,9 +95,10 @@ void ApiTraceForm::build(QWidget *root)
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->horizontalHeader()->setStretchLastSection(false);
-    const int widths[trace::ColumnCount] = {70, 100, 220, 320, 240, 200, 100};
+    const int widths[trace::ColumnCount] = {60, 90, 210, 330, 230, 190, 100};
     for (int c = 0; c < trace::ColumnCount; ++c)
         table_->setColumnWidth(c, widths[c]);
+    table_->setMinimumSize(1000, 380); // room for the columns and a screen of rows
     lay->addWidget(table_, 1);
     lay->addWidget(ui::valueLabel(root, "lb_Count"));
 
