@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -50,6 +51,13 @@ QStringList withRoutine(const QStringList &rows, const QString &routine)
     return out;
 }
 
+// One refresh with the layout it leaves to the event loop.
+void tick(tools::ApiTraceForm *t)
+{
+    t->refresh();
+    QCoreApplication::processEvents();
+}
+
 // Opens the window by its shortcut, as a user would before "Search Card".
 tools::ApiTraceForm *openByShortcut(WindowFixture &f)
 {
@@ -70,6 +78,7 @@ class ApiTraceTest : public QObject {
     void closingRestoresTheUnobservedBinding();
     void shortcutBeforeSearchCardShowsDiscoveryAndScan();
     void columnsAndCount();
+    void followsTheNewestRowUnlessScrolledUpOrSelected();
     void filters();
     void pauseCountsMissedCallsAndClearEmpties();
     void copyAsC();
@@ -138,6 +147,40 @@ void ApiTraceTest::columnsAndCount()
     // The table is read by cell text; the buttons keep their captions.
     QCOMPARE(t->ctl<QTableView>("tbl_Trace")->model(), m);
     QCOMPARE(t->ctl<QPushButton>("btn_CopyCode")->text(), QString("Copy as C"));
+}
+
+void ApiTraceTest::followsTheNewestRowUnlessScrolledUpOrSelected()
+{
+    WindowFixture f(bench({motionCard(0, 100, kSlaves)}));
+    f.w->show();
+    auto *t = traceForm();
+    t->show();
+    QCoreApplication::processEvents();
+    auto *view = t->ctl<QTableView>("tbl_Trace");
+    QScrollBar *sb = view->verticalScrollBar();
+    f.w->searchCard();
+    for (int i = 0; i < 3; ++i) // more rows than the view shows
+        f.w->scanSlave();
+    tick(t);
+    QVERIFY(sb->maximum() > 0);
+    QCOMPARE(sb->value(), sb->maximum());
+    sb->setValue(0); // the user scrolled up: the view stays
+    f.w->scanSlave();
+    tick(t);
+    QCOMPARE(sb->value(), 0);
+    sb->setValue(sb->maximum());
+    view->selectionModel()->select(t->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int before = sb->maximum();
+    f.w->scanSlave();
+    tick(t);
+    QVERIFY(sb->maximum() > before);
+    QCOMPARE(sb->value(), before); // a selection holds the view too
+    view->clearSelection();
+    sb->setValue(sb->maximum());
+    f.w->scanSlave();
+    tick(t);
+    QCOMPARE(sb->value(), sb->maximum());
 }
 
 void ApiTraceTest::filters()
