@@ -216,6 +216,12 @@ void ApiTraceTest::filters()
     const QStringList identity = rows(t);
     QCOMPARE(identity.size(), 2);
     QCOMPARE(withRoutine(identity, "_RVK_01_get_devicetype"), identity);
+    // Names the list learns later leave the typed filter as it is.
+    const int names = routine->count();
+    f.w->resetAllCards();
+    QCOMPARE(rows(t), identity);
+    QVERIFY(routine->count() > names);
+    QCOMPARE(routine->currentText(), QString("*DEVICETYPE*"));
     routine->setEditText("devicetype*"); // a glob covers the whole name
     QCOMPARE(rows(t).size(), 0);
     routine->setEditText("DeviceType"); // a substring, any case
