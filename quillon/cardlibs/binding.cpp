@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -24,7 +25,12 @@ double nowMs()
 }
 
 std::mutex gMutex; // guards everything below except the fast-path atomics
-std::map<int, Observer> gObservers;
+// The observers as an immutable list: add and remove publish a new list, a
+// call reads the current one without a lock or a copy. Replaced lists stay
+// alive (a call on another thread may still walk one); they are few and small.
+using ObserverList = std::vector<std::pair<int, Observer>>;
+std::atomic<const ObserverList *> gObservers{nullptr};
+std::vector<std::unique_ptr<const ObserverList>> gRetired;
 int gNextHandle = 1;
 std::atomic<bool> gObserved{false};
 std::vector<std::string> gDirs;
@@ -88,14 +94,21 @@ void *resolve(int id)
 
 void notify(const CallRecord &rec)
 {
-    std::vector<Observer> obs;
-    {
-        std::lock_guard<std::mutex> g(gMutex);
-        for (auto &o : gObservers)
-            obs.push_back(o.second);
-    }
-    for (auto &o : obs)
-        o(rec);
+    if (const ObserverList *obs = gObservers.load(std::memory_order_acquire))
+        for (const auto &o : *obs)
+            o.second(rec);
+}
+
+// Publishes a changed copy of the list (called under gMutex).
+template <class Change> void publish(Change change)
+{
+    const ObserverList *old = gObservers.load(std::memory_order_relaxed);
+    auto next = std::make_unique<ObserverList>(old ? *old : ObserverList{});
+    change(*next);
+    const bool any = !next->empty();
+    gObservers.store(next.get(), std::memory_order_release);
+    gRetired.push_back(std::move(next));
+    gObserved.store(any);
 }
 
 } // namespace
@@ -104,16 +117,19 @@ int addObserver(Observer o)
 {
     std::lock_guard<std::mutex> g(gMutex);
     int h = gNextHandle++;
-    gObservers[h] = std::move(o);
-    gObserved.store(true);
+    publish([&](ObserverList &l) { l.emplace_back(h, std::move(o)); });
     return h;
 }
 
 void removeObserver(int handle)
 {
     std::lock_guard<std::mutex> g(gMutex);
-    gObservers.erase(handle);
-    gObserved.store(!gObservers.empty());
+    publish([&](ObserverList &l) { std::erase_if(l, [&](const auto &e) { return e.first == handle; }); });
+}
+
+bool observed()
+{
+    return gObserved.load();
 }
 
 void setSearchPath(const std::vector<std::string> &dirs, bool systemPath)

@@ -31,6 +31,8 @@ using Observer = std::function<void(const CallRecord &)>;
 // libraries' own threads). Returns a handle for removeObserver.
 int addObserver(Observer o);
 void removeObserver(int handle);
+// Whether any observer listens: only then does a call pay for the observer point.
+bool observed();
 
 // Where library files are looked for; by default the program's folder and
 // then the system path. Tests point it elsewhere.

@@ -97,7 +97,9 @@ const std::vector<TopMenu> &menuTree()
           {"menu_op_Monitor", "Monitor"},
           {"", nullptr},
           {"menAxisPicSpeedN750", "DrawSpeed_N750"},
-          {"menAxisPicN750", "DrawPos_N750"}}},
+          {"menAxisPicN750", "DrawPos_N750"},
+          {"", nullptr},
+          {"menu_ApiTrace", "API Trace"}}},
         {"manu_about", "About", {}},
     };
     return t;
@@ -224,6 +226,17 @@ void MainWindow::buildMenus()
             [this] { ui::runAction([this] { resetAllCards(); }); });
     connect(menuItems_["menu_op_errorcode"], &QAction::triggered, this,
             [] { ui::runAction([] { motionErrors().show(); }); });
+    // The call trace opens before any card is found; its shortcut works on
+    // the window itself, while the top menus are still disabled.
+    QAction *trace = menuItems_["menu_ApiTrace"];
+    trace->setShortcut(QKeySequence("Ctrl+Shift+T"));
+    addAction(trace);
+    connect(trace, &QAction::triggered, this, [this] {
+        ui::runAction([this] {
+            if (ui::Form *f = panels_.single("frm_ApiTrace"))
+                f->show();
+        });
+    });
     connect(menuItems_["manu_about"], &QAction::triggered, this, [this] {
         ui::runAction([this] {
             if (ui::Form *f = panels_.single("frmAbout"))
@@ -485,7 +498,7 @@ void MainWindow::startUp()
     for (QAction *a : topActions_)
         a->setEnabled(false);
     for (auto it = menuItems_.begin(); it != menuItems_.end(); ++it)
-        it.value()->setEnabled(it.key() == "QB7_H10G_10_Handwheel");
+        it.value()->setEnabled(it.key() == "QB7_H10G_10_Handwheel" || it.key() == "menu_ApiTrace");
     menuItems_["manu_hw_bufferstyle"]->setChecked(false);
     initMenuChecks();
     setStatusText(1, "fifo:");

@@ -3,6 +3,7 @@
 #include "error_list_form.h"
 #include "panels/plain_form.h"
 #include "panels/servo/servo_panel.h"
+#include "tools/api_trace/api_trace_form.h"
 
 namespace shell {
 
@@ -43,6 +44,10 @@ FormPtr canOpenOf(const QString &kind, int card, int)
 template <const char *Caption> FormPtr cardOf(const QString &kind, int card, int)
 {
     return std::make_unique<PlainForm>(kind, Caption, card);
+}
+FormPtr apiTraceOf(const QString &, int, int)
+{
+    return std::make_unique<tools::ApiTraceForm>();
 }
 FormPtr singleOf(const QString &kind, int, int)
 {
@@ -101,6 +106,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_N750_AxisPic", Scope::Single, singleOf},
     {"frm_N750_AxisPic2", Scope::Single, singleOf},
     {"frmExt", Scope::Single, cardOf<kExt>},
+    {"frm_ApiTrace", Scope::Single, apiTraceOf},
 };
 
 // Instances of a scope, and the number of (card, index) as the scope numbers them.

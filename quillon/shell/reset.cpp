@@ -76,6 +76,7 @@ void MainWindow::shutDown()
         ui::runAction([&] { cardlib::_n750_close(s.N750CardNoBySeq[static_cast<size_t>(k)]); });
     if (s.J904CardCount != 0)
         ui::runAction([] { cardlib::_TALLIX_close(); });
+    panels_.unloadAll("frm_ApiTrace"); // after the closing calls, which it still shows
 }
 
 } // namespace shell

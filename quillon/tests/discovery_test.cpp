@@ -234,10 +234,12 @@ void DiscoveryTest::startUpDisablesEveryMenuItemButOne()
         if (a->isSeparator() || a->objectName().isEmpty())
             continue;
         seen << a->objectName();
-        QVERIFY2(a->isEnabled() == (a->objectName() == "QB7_H10G_10_Handwheel"), qPrintable(a->objectName()));
+        const bool exception = a->objectName() == "QB7_H10G_10_Handwheel" || a->objectName() == "menu_ApiTrace";
+        QVERIFY2(a->isEnabled() == exception, qPrintable(a->objectName()));
     }
     // Top menus, sub-menu items and the menu-bar command were all looked at.
-    for (const char *n : {"menFile", "manu_hw_TaskTime_4ms", "menCmpN750", "menAxisPicN750", "manu_about"})
+    for (const char *n :
+         {"menFile", "manu_hw_TaskTime_4ms", "menCmpN750", "menAxisPicN750", "manu_about", "menu_ApiTrace"})
         QVERIFY2(seen.contains(n), n);
 }
 
