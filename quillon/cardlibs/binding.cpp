@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #include "ui/action_aborted.h"
@@ -27,10 +28,18 @@ double nowMs()
 std::mutex gMutex; // guards everything below except the fast-path atomics
 // The observers as an immutable list: add and remove publish a new list, a
 // call reads the current one without a lock or a copy. Replaced lists stay
-// alive (a call on another thread may still walk one); they are few and small.
-using ObserverList = std::vector<std::pair<int, Observer>>;
+// alive (a call on another thread may still walk one); they are few and
+// small. Each list counts the calls walking it, so that removing an observer
+// returns only when no call can still reach it: its owner may then go.
+struct ObserverList {
+    std::vector<std::pair<int, Observer>> entries;
+    mutable std::atomic<int> walkers{0};
+};
 std::atomic<const ObserverList *> gObservers{nullptr};
 std::vector<std::unique_ptr<const ObserverList>> gRetired;
+// The list this thread's innermost call is walking: an observer that removes
+// itself must not wait for its own call.
+thread_local const ObserverList *tWalking = nullptr;
 int gNextHandle = 1;
 std::atomic<bool> gObserved{false};
 std::vector<std::string> gDirs;
@@ -94,21 +103,40 @@ void *resolve(int id)
 
 void notify(const CallRecord &rec)
 {
-    if (const ObserverList *obs = gObservers.load(std::memory_order_acquire))
-        for (const auto &o : *obs)
-            o.second(rec);
+    // Count this call on the list, then make sure the list is still the
+    // current one: a remover that published in between either sees the count
+    // and waits, or this call moves on to the new list.
+    const ObserverList *obs = gObservers.load();
+    while (obs) {
+        obs->walkers.fetch_add(1);
+        if (gObservers.load() == obs)
+            break;
+        obs->walkers.fetch_sub(1);
+        obs = gObservers.load();
+    }
+    if (!obs)
+        return;
+    const ObserverList *outer = tWalking;
+    tWalking = obs;
+    for (const auto &o : obs->entries)
+        o.second(rec);
+    tWalking = outer;
+    obs->walkers.fetch_sub(1);
 }
 
-// Publishes a changed copy of the list (called under gMutex).
-template <class Change> void publish(Change change)
+// Publishes a changed copy of the list (called under gMutex); returns the list it replaced.
+template <class Change> const ObserverList *publish(Change change)
 {
-    const ObserverList *old = gObservers.load(std::memory_order_relaxed);
-    auto next = std::make_unique<ObserverList>(old ? *old : ObserverList{});
-    change(*next);
-    const bool any = !next->empty();
-    gObservers.store(next.get(), std::memory_order_release);
+    const ObserverList *old = gObservers.load();
+    auto next = std::make_unique<ObserverList>();
+    if (old)
+        next->entries = old->entries;
+    change(next->entries);
+    const bool any = !next->entries.empty();
+    gObservers.store(next.get());
     gRetired.push_back(std::move(next));
     gObserved.store(any);
+    return old;
 }
 
 } // namespace
@@ -117,14 +145,20 @@ int addObserver(Observer o)
 {
     std::lock_guard<std::mutex> g(gMutex);
     int h = gNextHandle++;
-    publish([&](ObserverList &l) { l.emplace_back(h, std::move(o)); });
+    publish([&](auto &l) { l.emplace_back(h, std::move(o)); });
     return h;
 }
 
 void removeObserver(int handle)
 {
-    std::lock_guard<std::mutex> g(gMutex);
-    publish([&](ObserverList &l) { std::erase_if(l, [&](const auto &e) { return e.first == handle; }); });
+    const ObserverList *old = nullptr;
+    {
+        std::lock_guard<std::mutex> g(gMutex);
+        old = publish([&](auto &l) { std::erase_if(l, [&](const auto &e) { return e.first == handle; }); });
+    }
+    // Calls still walking the old list finish before the observer's owner may go.
+    while (old && old->walkers.load() > (tWalking == old ? 1 : 0))
+        std::this_thread::yield();
 }
 
 bool observed()

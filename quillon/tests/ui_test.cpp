@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "binding.h"
 #include "state/perf_counter.h"
@@ -62,6 +64,7 @@ class UiTest : public QObject {
     void timerSkipsTicksWhileItsHandlerRuns();
     void timerIntervalsArePrecise();
     void observerSeesCallsAndMissingRoutinesEndTheAction();
+    void removingAnObserverWaitsForItsRunningCall();
     void filterConversion();
     void elapsedMilliseconds();
 };
@@ -223,6 +226,37 @@ void UiTest::observerSeesCallsAndMissingRoutinesEndTheAction()
         cardlib::_RVK_01_get_card_version(0, &v);
     });
     QCOMPARE(seen.size(), 1);
+}
+
+void UiTest::removingAnObserverWaitsForItsRunningCall()
+{
+    QTemporaryDir empty;
+    cardlib::setSearchPath({empty.path().toStdString()}, false);
+    std::atomic<bool> inside{false}, finished{false};
+    int h = cardlib::addObserver([&](const cardlib::CallRecord &) {
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    });
+    std::thread worker([] {
+        ui::runAction([] {
+            int16_t v = 0;
+            cardlib::_RVK_01_get_card_version(0, &v);
+        });
+    });
+    while (!inside)
+        std::this_thread::yield();
+    cardlib::removeObserver(h);
+    QVERIFY(finished); // no call still runs the observer: its owner may go
+    worker.join();
+    // An observer may remove itself inside its own call without waiting for itself.
+    int self = 0;
+    self = cardlib::addObserver([&](const cardlib::CallRecord &) { cardlib::removeObserver(self); });
+    ui::runAction([] {
+        int16_t v = 0;
+        cardlib::_RVK_01_get_card_version(0, &v);
+    });
+    QVERIFY(!cardlib::observed());
 }
 
 void UiTest::filterConversion()
