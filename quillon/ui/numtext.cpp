@@ -30,10 +30,10 @@ QString plain(double v)
     return s;
 }
 
-QString hex(int64_t v, int bits)
+QString hex(int64_t v, int bits, int minDigits)
 {
     uint64_t mask = bits >= 64 ? ~uint64_t(0) : ((uint64_t(1) << bits) - 1);
-    return QString::number(static_cast<uint64_t>(v) & mask, 16).toUpper();
+    return QString::number(static_cast<uint64_t>(v) & mask, 16).toUpper().rightJustified(minDigits, '0');
 }
 
 int64_t roundEven(double v)

@@ -17,8 +17,9 @@ QString plain(int64_t v);
 // Shortest decimal form of a fraction: "0.02", "2", "-1.5".
 QString plain(double v);
 // Upper-case hexadecimal without prefix; negative values show their
-// two's-complement bits of the given width (16 or 32).
-QString hex(int64_t v, int bits = 32);
+// two's-complement bits of the given width (8, 16 or 32), padded with
+// leading zeros to at least minDigits.
+QString hex(int64_t v, int bits = 32, int minDigits = 0);
 // Rounds halves to even (2.5 -> 2, 3.5 -> 4), as integer conversions do.
 int64_t roundEven(double v);
 // Text to number the way a user's entry is read: leading blanks allowed,

@@ -143,11 +143,7 @@ void ServoPanel::connectHandlers()
         cardlib::_RVK_01_set_position(card, node, 0, 0);
         cardlib::_RVK_01_set_command(card, node, 0, 0);
     });
-    ui::onToggled(this, sync_, [card, node](bool on) {
-        cardlib::_RVK_01_sync_move_config(card, node, 0, on ? 1 : 0);
-        if (!on)
-            cardlib::_RVK_01_sync_move(card);
-    });
+    ui::onToggled(this, sync_, [this](bool on) { syncWork(on); });
     ui::onClick(this, button("cmd_Monitor"), [this] { setMonitor(); });
     ui::onClick(this, button("cmd_Go"), [this] { velocityChange(); });
     ui::onClick(this, button("CmdIQArea"), [] {
@@ -235,7 +231,7 @@ void ServoPanel::onLoad()
         int16_t t = 0, len = 0, d[4] = {};
         int32_t value = 0;
         cardlib::_RVK_01_get_message(card, node, 0, 0x2000, 1, &t, &value, &len, &d[0], &d[1], &d[2], &d[3]);
-        ui::setText(version2, ui::hex(d[1], 16) + ui::hex(d[0], 16).rightJustified(2, '0'));
+        ui::setText(version2, ui::hex(d[1], 16) + ui::hex(d[0], 16, 2));
         lb1_[8]->setText("PWRON");
         lb1_[4]->setText("SLD");
     }
@@ -276,10 +272,7 @@ bool ServoPanel::jog(bool minus)
 bool ServoPanel::jogMove(bool minus)
 {
     const int16_t card = static_cast<int16_t>(card_), node = static_cast<int16_t>(node_);
-    const int i = entry();
-    if (i < 0 || i >= 401)
-        return false;
-    const auto e = static_cast<size_t>(i);
+    const size_t e = entry();
     quillon::config::BusConfig &c = busConfig();
     ServoNodeMemory &mem = app().ServoMemory[static_cast<size_t>((node_ - 1) % kNodes)];
     const int mode = storedMode();
@@ -296,18 +289,16 @@ bool ServoPanel::jogMove(bool minus)
         mem.torque = static_cast<int32_t>(*t);
         mem.slope = slope = static_cast<int32_t>(*sl);
     } else {
-        std::optional<int64_t> d = ui::toInt(xxDist_->text(), 32), sv = ui::toInt(txStrVel_->text(), 32),
-                               mv = ui::toInt(txMaxVel_->text(), 32);
-        std::optional<double> ta = ui::toReal(txTacc_->text()), td = ui::toReal(txTdec_->text());
+        const std::optional<Profile> p = readProfile();
         distanceText = ui::toReal(xxDist_->text());
-        if (!d || !sv || !mv || !ta || !td || !distanceText)
+        if (!p || !distanceText)
             return false;
-        c.PtpDistance[e] = static_cast<int32_t>(*d);
-        c.PtpStartSpeed[e] = static_cast<int32_t>(*sv);
-        c.PtpMaxSpeed[e] = static_cast<int32_t>(*mv);
-        c.PtpAccTime[e] = *ta;
-        c.PtpDecTime[e] = *td;
-        mem.modes[static_cast<size_t>(mode % 5)] = {c.PtpDistance[e], c.PtpStartSpeed[e], c.PtpMaxSpeed[e], *ta, *td};
+        c.PtpDistance[e] = p->distance;
+        c.PtpStartSpeed[e] = p->startVel;
+        c.PtpMaxSpeed[e] = p->maxVel;
+        c.PtpAccTime[e] = p->tacc;
+        c.PtpDecTime[e] = p->tdec;
+        mem.modes[static_cast<size_t>(mode % 5)] = {p->distance, p->startVel, p->maxVel, p->tacc, p->tdec};
     }
     // Minus sends the negated distance or torque, rounded to 32 bits.
     auto signedValue = [&](double v) -> std::optional<int32_t> {
@@ -393,10 +384,7 @@ bool ServoPanel::jogMove(bool minus)
 void ServoPanel::stop()
 {
     const int16_t card = static_cast<int16_t>(card_), node = static_cast<int16_t>(node_);
-    const int i = entry();
-    if (i < 0 || i >= 401)
-        return;
-    double &tdec = busConfig().PtpDecTime[static_cast<size_t>(i)];
+    double &tdec = busConfig().PtpDecTime[entry()];
     // Unreadable text keeps the stored time: a stop must never be lost.
     if (std::optional<double> t = ui::toReal(txTdec_->text()))
         tdec = *t;
@@ -427,12 +415,20 @@ void ServoPanel::writePolarity(bool plusLimit, bool on)
     }
 }
 
-void ServoPanel::velocityChange()
+std::optional<ServoPanel::Profile> ServoPanel::readProfile() const
 {
     std::optional<int64_t> d = ui::toInt(xxDist_->text(), 32), sv = ui::toInt(txStrVel_->text(), 32),
                            mv = ui::toInt(txMaxVel_->text(), 32);
     std::optional<double> ta = ui::toReal(txTacc_->text()), td = ui::toReal(txTdec_->text());
-    if (!d || !sv || !mv || !ta || !td) {
+    if (!d || !sv || !mv || !ta || !td)
+        return std::nullopt;
+    return Profile{static_cast<int32_t>(*d), static_cast<int32_t>(*sv), static_cast<int32_t>(*mv), *ta, *td};
+}
+
+void ServoPanel::velocityChange()
+{
+    const std::optional<Profile> p = readProfile();
+    if (!p) {
         ui::msg(kInputError);
         return;
     }
@@ -440,8 +436,7 @@ void ServoPanel::velocityChange()
     const size_t c = static_cast<size_t>(card_ % kMaxCards);
     for (int i = 0; i < s.AxisNodeCount[c] && i < kNodes; ++i)
         cardlib::_RVK_01_start_tr_move(static_cast<int16_t>(card_), s.AxisNodes[static_cast<size_t>(i)][c], 0,
-                                       static_cast<int32_t>(*d), static_cast<int32_t>(*sv), static_cast<int32_t>(*mv),
-                                       *ta, *td);
+                                       p->distance, p->startVel, p->maxVel, p->tacc, p->tdec);
 }
 
 void ServoPanel::setMonitor()

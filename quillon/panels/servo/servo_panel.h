@@ -4,7 +4,9 @@
 // options, and shows the axis live on its 100 ms timer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "panels/node_panel.h"
 
@@ -54,14 +56,20 @@ class ServoPanel : public NodePanel {
     void connectHandlers();
 
     // Operating modes and the profile boxes (servo_panel_modes.cpp).
-    int entry() const; // the axis profile entry: node id + 12 x card
+    size_t entry() const; // the axis profile entry: node id + 12 x card
     int storedMode() const;
     void storeMode(int mode);
     void layoutMode(int mode);
     void modeMouseDown(int mode);
     void modeClick(int mode);
     void profileChanged(QLineEdit *box, const QString &text);
-    void setBox(QLineEdit *box, const QString &text);
+    void syncWork(bool on);
+    // The five profile boxes read strictly; nullopt when one holds no usable value.
+    struct Profile {
+        int32_t distance, startVel, maxVel;
+        double tacc, tdec;
+    };
+    std::optional<Profile> readProfile() const;
     bool ipMode() const;
 
     // Commands (servo_panel.cpp).
@@ -90,6 +98,16 @@ class ServoPanel : public NodePanel {
     bool alarmBlink_ = false;
     bool settingBox_ = false; // a box is being set from code: its change stores nothing
     bool settingPolarity_ = false;
+
+    // What the poll shows and reads, found once when the controls are built
+    // (the engineering page's boxes are null until that page exists).
+    struct Shown {
+        QLabel *cmd, *pos, *spd, *torque, *buffer, *sdo, *mcDone, *rc, *errCnt, *tpos, *mCmd, *mUser, *mDI, *mDO, *alm,
+            *ctrw;
+        QLineEdit *plimit, *mlimit;
+        QCheckBox *pel, *mel, *sdoOp, *ralm, *feedTest;
+    } shown_{};
+    void findShown();
 
     ui::FormTimer *timer1_ = nullptr;
     QLineEdit *xxDist_ = nullptr, *txStrVel_ = nullptr, *txMaxVel_ = nullptr, *txTacc_ = nullptr, *txTdec_ = nullptr;

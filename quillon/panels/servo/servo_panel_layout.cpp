@@ -310,6 +310,37 @@ void ServoPanel::build(QWidget *root)
 
     timer1_ = new ui::FormTimer(root, "Timer1", 100, [this] { run([this] { tick(); }); });
     connectHandlers();
+    findShown();
+}
+
+void ServoPanel::findShown()
+{
+    QWidget *r = root();
+    auto label = [r](const char *n) { return r->findChild<QLabel *>(n); };
+    auto box = [r](const char *n) { return r->findChild<QCheckBox *>(n); };
+    shown_ = {label("lbcmd"),
+              label("lbpos"),
+              label("lbspd"),
+              label("lbtorque"),
+              label("lbbuffer"),
+              label("lb_sdo"),
+              label("lbMcDone"),
+              label("lblRC"),
+              label("lb_err_cnt"),
+              label("lbl_Tpos"),
+              label("M_cmd"),
+              label("M_User"),
+              label("M_DI"),
+              label("M_DO"),
+              label("lb_Alm"),
+              label("lb_ctrw"),
+              r->findChild<QLineEdit *>("txt_plimit"),
+              r->findChild<QLineEdit *>("txt_mlimit"),
+              box("btnPELpo"),
+              box("btnMELpo"),
+              box("ck_sdo_q"),
+              box("ckralm"),
+              box("chk_feedtest")};
 }
 
 } // namespace panels::servo

@@ -16,46 +16,33 @@ namespace panels::servo {
 
 using namespace state;
 
-namespace {
-
-QString number(double v)
+// Cards 0..31 and nodes 1..12 give entries 1..384 of the 401.
+size_t ServoPanel::entry() const
 {
-    return ui::plain(v);
-}
-
-QString number(int64_t v)
-{
-    return ui::plain(v);
-}
-
-} // namespace
-
-int ServoPanel::entry() const
-{
-    return node_ + 12 * card_;
+    return static_cast<size_t>(node_ + 12 * card_);
 }
 
 int ServoPanel::storedMode() const
 {
-    const int i = entry();
-    return i >= 0 && i < 401 ? busConfig().PtpMode[static_cast<size_t>(i)] : 0;
+    return busConfig().PtpMode[entry()];
 }
 
 void ServoPanel::storeMode(int mode)
 {
-    const int i = entry();
-    if (i >= 0 && i < 401)
-        busConfig().PtpMode[static_cast<size_t>(i)] = static_cast<int16_t>(mode);
+    busConfig().PtpMode[entry()] = static_cast<int16_t>(mode);
+}
+
+void ServoPanel::syncWork(bool on)
+{
+    const int16_t card = static_cast<int16_t>(card_);
+    cardlib::_RVK_01_sync_move_config(card, static_cast<int16_t>(node_), 0, on ? 1 : 0);
+    if (!on)
+        cardlib::_RVK_01_sync_move(card);
 }
 
 bool ServoPanel::ipMode() const
 {
     return ipModeBox_->isChecked();
-}
-
-void ServoPanel::setBox(QLineEdit *box, const QString &text)
-{
-    box->setText(text);
 }
 
 void ServoPanel::layoutMode(int mode)
@@ -69,12 +56,12 @@ void ServoPanel::layoutMode(int mode)
         lb1_[20]->setText("Rate");
         lb1_[16]->setText("Slope");
         lb1_[21]->setText("msec");
-        setBox(xxDist_, number(int64_t(m.torque)));
-        setBox(txStrVel_, number(int64_t(m.slope)));
+        xxDist_->setText(ui::plain(int64_t(m.torque)));
+        txStrVel_->setText(ui::plain(int64_t(m.slope)));
         xxDist_->setEnabled(true);
         txStrVel_->setEnabled(true);
         for (QLineEdit *b : rest) {
-            setBox(b, "0");
+            b->setText("0");
             b->setEnabled(false);
         }
         return;
@@ -87,11 +74,11 @@ void ServoPanel::layoutMode(int mode)
     lb1_[16]->setText("Start Vel");
     lb1_[21]->setText("PPS");
     lb1_[22]->setText(mode == Velocity ? "/10 rpm" : "PPS");
-    setBox(xxDist_, number(int64_t(v.distance)));
-    setBox(txStrVel_, number(int64_t(v.startVel)));
-    setBox(txMaxVel_, number(int64_t(v.maxVel)));
-    setBox(txTacc_, number(v.tacc));
-    setBox(txTdec_, number(v.tdec));
+    xxDist_->setText(ui::plain(int64_t(v.distance)));
+    txStrVel_->setText(ui::plain(int64_t(v.startVel)));
+    txMaxVel_->setText(ui::plain(int64_t(v.maxVel)));
+    txTacc_->setText(ui::plain(v.tacc));
+    txTdec_->setText(ui::plain(v.tdec));
     for (QLineEdit *b : rest)
         b->setEnabled(true);
     xxDist_->setEnabled(mode != Velocity);
@@ -112,12 +99,8 @@ void ServoPanel::modeClick(int mode)
     if (mode == PtoP || mode == Continue) {
         for (QCheckBox *b : {repeat_, scurve_, abs_, ipModeBox_})
             b->setEnabled(true);
-        if (ipMode()) {
-            // The Sync box's own work, as a click on it would do.
-            cardlib::_RVK_01_sync_move_config(card, node, 0, sync_->isChecked() ? 1 : 0);
-            if (!sync_->isChecked())
-                cardlib::_RVK_01_sync_move(card);
-        }
+        if (ipMode())
+            syncWork(sync_->isChecked()); // as a click on the Sync box would do
         int32_t command = 0;
         cardlib::_RVK_01_get_servo_command(card, node, 0, &command);
         cardlib::_RVK_01_set_command(card, node, 0, command);
@@ -130,7 +113,7 @@ void ServoPanel::modeClick(int mode)
         lb1_[22]->setText(unit);
         speedDisplay_ = 0;
         if (!ipMode())
-            setBox(txMaxVel_, "0");
+            txMaxVel_->setText("0");
     } else {
         speedDisplay_ = 1;
     }
@@ -159,10 +142,7 @@ void ServoPanel::profileChanged(QLineEdit *box, const QString &text)
         ui::msg(QString::fromUtf8("輸入值必須介於 2,147,483,647 ~ 0 之間"));
         return;
     }
-    const int i = entry();
-    if (i < 0 || i >= 401)
-        return;
-    const auto e = static_cast<size_t>(i);
+    const size_t e = entry();
     quillon::config::BusConfig &c = busConfig();
     if (storedMode() == Torque) {
         std::optional<int64_t> n = ui::toInt(text, 16);

@@ -18,16 +18,6 @@ namespace panels::servo {
 
 namespace {
 
-QLabel *labelOf(QWidget *root, const char *name)
-{
-    return root->findChild<QLabel *>(name);
-}
-
-QString hex2(uint8_t b)
-{
-    return ui::hex(b).rightJustified(2, '0');
-}
-
 struct StateText {
     const char *text;
     uint32_t bgr;
@@ -57,39 +47,38 @@ void ServoPanel::firstTickLayout()
 
 void ServoPanel::showPositions()
 {
-    QWidget *r = root();
     const int16_t card = static_cast<int16_t>(card_), node = static_cast<int16_t>(node_);
     auto position = [this](int32_t v) { return hexPosition_ ? ui::hex(v) : ui::plain(int64_t(v)); };
     int32_t v = 0;
     if (ipMode()) {
         if (cardlib::_RVK_01_get_command(card, node, 0, &v) == 0)
-            ui::setText(labelOf(r, "lbcmd"), position(v));
+            ui::setText(shown_.cmd, position(v));
         if (cardlib::_RVK_01_get_position(card, node, 0, &v) == 0)
-            ui::setText(labelOf(r, "lbpos"), position(v));
+            ui::setText(shown_.pos, position(v));
     } else {
         // The drive runs its own profile: the card's command is the feedback.
         cardlib::_RVK_01_get_position(card, node, 0, &v);
-        ui::setText(labelOf(r, "lbpos"), position(v));
-        ui::setText(labelOf(r, "lbcmd"), position(v));
+        ui::setText(shown_.pos, position(v));
+        ui::setText(shown_.cmd, position(v));
     }
     if (speedDisplay_ == 1) {
-        lb1_[14]->setText("SpeedRPM");
+        ui::setText(lb1_[14], "SpeedRPM");
         if (cardlib::_RVK_01_get_current_speed_rpm(card, node, 0, &v) == 0)
-            ui::setText(labelOf(r, "lbspd"), ui::plain(int64_t(v)));
+            ui::setText(shown_.spd, ui::plain(int64_t(v)));
     } else if (ipMode()) {
-        lb1_[14]->setText("SpeedPPS");
+        ui::setText(lb1_[14], "SpeedPPS");
         if (cardlib::_RVK_01_get_current_speed(card, node, 0, &v) == 0)
-            ui::setText(labelOf(r, "lbspd"), ui::plain(int64_t(v)));
+            ui::setText(shown_.spd, ui::plain(int64_t(v)));
     }
     if (torqueDisplay_ == 0) {
-        lb1_[25]->setText("Torque");
+        ui::setText(lb1_[25], "Torque");
         int16_t t = 0;
         cardlib::_RVK_01_get_torque(card, node, 0, &t);
-        ui::setText(labelOf(r, "lbtorque"), ui::plain(int64_t(t)));
+        ui::setText(shown_.torque, ui::plain(int64_t(t)));
     } else {
-        lb1_[25]->setText("ActCMD");
+        ui::setText(lb1_[25], "ActCMD");
         cardlib::_RVK_01_get_servo_command(card, node, 0, &v);
-        ui::setText(labelOf(r, "lbtorque"), ui::plain(int64_t(v)));
+        ui::setText(shown_.torque, ui::plain(int64_t(v)));
     }
 }
 
@@ -102,9 +91,9 @@ void ServoPanel::showSdoReply()
         return;
     const int32_t word1 = static_cast<int32_t>(uint32_t(reply[4]) | uint32_t(reply[5]) << 8 | uint32_t(reply[6]) << 16 |
                                                uint32_t(reply[7]) << 24);
-    ui::setText(labelOf(root(), "lb_sdo"), "CMD:" + ui::hex(id, 16) + ",COBID:" + hex2(reply[2]) + hex2(reply[1]) +
-                                               ",Data:0x" + hex2(reply[7]) + hex2(reply[6]) + hex2(reply[5]) +
-                                               hex2(reply[4]) + " ,= " + ui::plain(int64_t(word1)));
+    ui::setText(shown_.sdo, "CMD:" + ui::hex(id, 16) + ",COBID:" + ui::hex(reply[2], 8, 2) + ui::hex(reply[1], 8, 2) +
+                                ",Data:0x" + ui::hex(reply[7], 8, 2) + ui::hex(reply[6], 8, 2) +
+                                ui::hex(reply[5], 8, 2) + ui::hex(reply[4], 8, 2) + " ,= " + ui::plain(int64_t(word1)));
 }
 
 void ServoPanel::showMotionState(bool &done)
@@ -116,7 +105,7 @@ void ServoPanel::showMotionState(bool &done)
     done = state == 0;
     if (state < 0 || state > 6 || !kStates[state].text)
         return;
-    QLabel *l = labelOf(root(), "lbMcDone");
+    QLabel *l = shown_.mcDone;
     ui::setText(l, kStates[state].text);
     ui::setBackground(l, ui::bgr(kStates[state].bgr));
 }
@@ -128,10 +117,10 @@ void ServoPanel::tick()
         return;
     const int16_t card = static_cast<int16_t>(card_), node = static_cast<int16_t>(node_);
     // The engineering page's feed test toggles both limit polarities (each a write with read-back).
-    if (auto *feed = r->findChild<QCheckBox *>("chk_feedtest"); feed && feed->isChecked())
+    if (shown_.feedTest && shown_.feedTest->isChecked())
         for (bool on : {true, false})
-            for (const char *n : {"btnPELpo", "btnMELpo"})
-                r->findChild<QCheckBox *>(n)->setChecked(on);
+            for (QCheckBox *b : {shown_.pel, shown_.mel})
+                b->setChecked(on);
     if (!layoutDone_)
         firstTickLayout();
     if (caption().contains("NL-4PX Mode2")) {
@@ -143,40 +132,39 @@ void ServoPanel::tick()
     int16_t code = 0;
     int16_t rt = cardlib::_RVK_01_get_motion_error_code(card, node, 0, &code);
     if (code != 0 || rt != 0)
-        ui::setText(labelOf(r, "lblRC"), ui::str(int64_t(code != 0 ? code : rt)));
+        ui::setText(shown_.rc, ui::str(int64_t(code != 0 ? code : rt)));
     int32_t v = 0;
     cardlib::_RVK_01_get_motion_error_cnt(card, node, 0, &v);
-    ui::setText(labelOf(r, "lb_err_cnt"), ui::plain(int64_t(v)));
+    ui::setText(shown_.errCnt, ui::plain(int64_t(v)));
     cardlib::_RVK_01_get_target_pos(card, node, 0, &v);
-    ui::setText(labelOf(r, "lbl_Tpos"), ui::plain(int64_t(v)));
+    ui::setText(shown_.tpos, ui::plain(int64_t(v)));
 
     cardlib::_RVK_01_get_servo_command(card, node, 0, &v);
-    ui::setText(labelOf(r, "M_cmd"), ui::plain(int64_t(v)));
+    ui::setText(shown_.mCmd, ui::plain(int64_t(v)));
     cardlib::_RVK_01_get_monitor(card, node, 0, &v);
-    ui::setText(labelOf(r, "M_User"), "0x" + ui::hex(v));
+    ui::setText(shown_.mUser, "0x" + ui::hex(v));
     cardlib::_RVK_01_get_servo_DI(card, node, 0, &v);
-    ui::setText(labelOf(r, "M_DI"), "0x" + ui::hex(v));
+    ui::setText(shown_.mDI, "0x" + ui::hex(v));
     cardlib::_RVK_01_get_servo_DO(card, node, 0, &v);
-    ui::setText(labelOf(r, "M_DO"), "0x" + ui::hex(v));
+    ui::setText(shown_.mDO, "0x" + ui::hex(v));
 
     int16_t alarm = 0;
     cardlib::_RVK_01_get_alm_code(card, node, 0, &alarm);
-    QLabel *alm = labelOf(r, "lb_Alm");
+    QLabel *alm = shown_.alm;
     ui::setText(alm, ui::hex(alarm, 16));
     alarmBlink_ = alarm != 0 && !alarmBlink_;
     ui::setBackground(alm, alarmBlink_ ? QColor(255, 0, 0) : ui::bgr(192));
 
     int16_t plus = 0, minus = 0;
     cardlib::_RVK_01_get_soft_limit_status(card, node, 0, &plus, &minus);
-    ui::setBackground(r->findChild<QLineEdit *>("txt_plimit"), plus ? QColor(255, 0, 0) : QColor(0, 255, 0));
-    ui::setBackground(r->findChild<QLineEdit *>("txt_mlimit"), minus ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    ui::setBackground(shown_.plimit, plus ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    ui::setBackground(shown_.mlimit, minus ? QColor(255, 0, 0) : QColor(0, 255, 0));
     int16_t len = 0;
     cardlib::_RVK_01_get_buffer_length(card, node, 0, &len);
-    ui::setText(labelOf(r, "lbbuffer"), ui::plain(int64_t(len)));
+    ui::setText(shown_.buffer, ui::plain(int64_t(len)));
 
     // "SDO OP" belongs to the engineering page; without it the axis is always read.
-    auto *sdoOp = r->findChild<QCheckBox *>("ck_sdo_q");
-    if (!sdoOp || !sdoOp->isChecked()) {
+    if (!shown_.sdoOp || !shown_.sdoOp->isChecked()) {
         int32_t status = 0;
         int16_t last = cardlib::_RVK_01_motion_status(card, node, 0, &status);
         if (last == 0)
@@ -184,7 +172,7 @@ void ServoPanel::tick()
         if (!restricted_) {
             int16_t ctrw = 0;
             last = cardlib::_RVK_01_get_ctrw(card, node, 0, &ctrw);
-            ui::setText(labelOf(r, "lb_ctrw"), ui::hex(ctrw, 16));
+            ui::setText(shown_.ctrw, ui::hex(ctrw, 16));
         }
         if (last == 0) {
             for (int i = 0; i < 16; ++i)
@@ -206,8 +194,7 @@ void ServoPanel::tick()
                 repeat_->setChecked(false);
         }
     }
-    auto *ralm = r->findChild<QCheckBox *>("ckralm");
-    if (ralm && ralm->isChecked())
+    if (shown_.ralm && shown_.ralm->isChecked())
         for (int i = 0; i < 2; ++i)
             cardlib::_RVK_01_set_ralm(card, node, 0);
 }
