@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
 #include "tools/api_trace/api_trace_form.h"
@@ -35,15 +36,8 @@ double ns(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::nano>(b - a).count();
 }
 
-struct Stats {
-    double median, p99;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)]};
-}
+using benchstats::Stats;
+using benchstats::stats;
 
 // The calls: mostly a five-parameter read, every fourth a six-axis move with
 // its arrays.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cardapi/cardapi.h"
+#include "bench_stats.h"
 #include "ping_pong.h"
 #include "server.h"
 
@@ -91,11 +92,6 @@ template <class F> std::vector<double> sample(F f, int n)
     return us;
 }
 
-double pct(const std::vector<double> &v, double p)
-{
-    return v[static_cast<size_t>(p * (v.size() - 1))];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,11 +106,12 @@ int main(int argc, char **argv)
     PingPong p;
     std::vector<double> base = sample([&] { p.once(); }, n);
     std::printf("\nsingle status query through libPCI_RVK.so (%d calls):\n", n);
-    std::printf("  median %.2f us, 99th percentile %.2f us (goal: median <= 10 us)\n", pct(call, 0.5), pct(call, 0.99));
-    std::printf("  baseline socket ping-pong: median %.2f us, 99th percentile %.2f us\n", pct(base, 0.5),
-                pct(base, 0.99));
-    std::printf("  ratio to baseline: median %.2fx, 99th percentile %.2fx\n", pct(call, 0.5) / pct(base, 0.5),
-                pct(call, 0.99) / pct(base, 0.99));
+    std::printf("  median %.2f us, 99th percentile %.2f us (goal: median <= 10 us)\n", benchstats::pct(call, 0.5),
+                benchstats::pct(call, 0.99));
+    std::printf("  baseline socket ping-pong: median %.2f us, 99th percentile %.2f us\n", benchstats::pct(base, 0.5),
+                benchstats::pct(base, 0.99));
+    std::printf("  ratio to baseline: median %.2fx, 99th percentile %.2fx\n",
+                benchstats::pct(call, 0.5) / benchstats::pct(base, 0.5), benchstats::pct(call, 0.99) / benchstats::pct(base, 0.99));
     benchmark::Shutdown();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
 #include "panels/servo/servo_panel.h"
@@ -28,15 +29,8 @@ double us(Clock::time_point t0)
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-struct Stats {
-    double median, p99;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)]};
-}
+using benchstats::Stats;
+using benchstats::stats;
 
 std::string twelveDrives()
 {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_stats.h"
 #include "ping_pong.h"
 #include "platform/recursive_lock.h"
 #include "server.h"
@@ -156,11 +157,6 @@ template <class F> std::vector<double> sample(F f, int n)
     return us;
 }
 
-double pct(const std::vector<double> &v, double p)
-{
-    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 double usSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
@@ -217,9 +213,11 @@ struct EventPair {
 
 void report(const char *what, const std::vector<double> &v, const std::vector<double> &base, const char *goal)
 {
-    std::printf("%s: median %.3f us, 99th percentile %.3f us (%s)\n", what, pct(v, 0.5), pct(v, 0.99), goal);
-    std::printf("  baseline: median %.3f us, 99th percentile %.3f us; ratio median %.2fx, 99th %.2fx\n", pct(base, 0.5),
-                pct(base, 0.99), pct(v, 0.5) / pct(base, 0.5), pct(v, 0.99) / pct(base, 0.99));
+    std::printf("%s: median %.3f us, 99th percentile %.3f us (%s)\n", what, benchstats::pct(v, 0.5), benchstats::pct(v, 0.99),
+                goal);
+    std::printf("  baseline: median %.3f us, 99th percentile %.3f us; ratio median %.2fx, 99th %.2fx\n",
+                benchstats::pct(base, 0.5), benchstats::pct(base, 0.99), benchstats::pct(v, 0.5) / benchstats::pct(base, 0.5),
+                benchstats::pct(v, 0.99) / benchstats::pct(base, 0.99));
 }
 
 } // namespace

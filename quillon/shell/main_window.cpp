@@ -231,18 +231,14 @@ void MainWindow::buildMenus()
     QAction *trace = menuItems_["menu_ApiTrace"];
     trace->setShortcut(QKeySequence("Ctrl+Shift+T"));
     addAction(trace);
-    connect(trace, &QAction::triggered, this, [this] {
-        ui::runAction([this] {
-            if (ui::Form *f = panels_.single("frm_ApiTrace"))
-                f->show();
+    // Items that open a single window.
+    for (auto [item, window] : {std::pair{"menu_ApiTrace", "frm_ApiTrace"}, std::pair{"manu_about", "frmAbout"}})
+        connect(menuItems_[item], &QAction::triggered, this, [this, window] {
+            ui::runAction([this, window] {
+                if (ui::Form *f = panels_.single(window))
+                    f->show();
+            });
         });
-    });
-    connect(menuItems_["manu_about"], &QAction::triggered, this, [this] {
-        ui::runAction([this] {
-            if (ui::Form *f = panels_.single("frmAbout"))
-                f->show();
-        });
-    });
 }
 
 void MainWindow::buildToolbar()

@@ -48,11 +48,12 @@ void MainWindow::resetAllCards()
                 row[static_cast<size_t>(card)] = kFalse;
         cardlib::_RVK_01_reset_card(card);
     }
+    if (s.N750CardCount > 0)
+        for (auto &flags : s.N750PanelFlags)
+            flags.fill(0);
     for (int k = 0; k < std::min<int>(s.N750CardCount, kSecondCards); ++k) {
         int16_t card = 0;
         cardlib::_n750_get_cardno(static_cast<int16_t>(k), &card);
-        for (auto &flags : s.N750PanelFlags)
-            flags.fill(0);
         cardlib::_n750_reset_card(card);
     }
     s.N750Ready = kFalse;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -29,6 +30,12 @@ enum AxisStatus : int16_t {
 constexpr int16_t kAlarmFollowingError = 0x24;
 
 constexpr size_t kAxisBufferDepth = 2048;
+
+// The rate that changes a value by dv in t seconds; a time of 0 changes it at once.
+inline double rate(double dv, double t)
+{
+    return t > 0 ? dv / t : INFINITY;
+}
 
 // Operating modes of the drive (status word bits 0-3).
 enum class DriveMode : int16_t { Interpolation = 0, Profile = 1, Homing = 2, Torque = 3, Velocity = 4 };
@@ -178,6 +185,12 @@ struct Axis {
     // Decelerates to a stop in tdec seconds.
     void stopIn(double tdec);
     void raiseAlarm(int16_t code);
+    // An alarm reset: the code and the alarm bit go, the servo stays off.
+    void clearAlarm()
+    {
+        raiseAlarm(0);
+        statusBits &= ~(1 << 9);
+    }
     void servo(bool on);
 
     // One bus cycle of dt seconds.

@@ -17,11 +17,6 @@ constexpr double kCoulomb = 50;           // friction, per mille of rated torque
 constexpr double kViscous = 950.0 / 3000; // per mille per rpm: rated torque runs at 3000 rpm
 constexpr double kRatedRpm = 3000;
 
-double rate(double dv, double t)
-{
-    return t > 0 ? std::fabs(dv) / t : INFINITY;
-}
-
 int sign(double v)
 {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
@@ -364,7 +359,7 @@ void Axis::stopIn(double tdec)
     }
     homePhase = 0;
     vTarget = 0;
-    decRate = rate(vel, tdec);
+    decRate = rate(std::fabs(vel), tdec);
     torqueTarget = 0;
 }
 
@@ -408,7 +403,7 @@ void Axis::cycle(double dt)
         homed = homeError = false;
         homePhase = homeCfg.mode == 0 ? 6 : homeSwitch() ? 2 : 1;
         vTarget = homePhase == 1 ? -homeSpeed(homeCfg.high) : 0;
-        accRate = decRate = rate(homeSpeed(homeCfg.high), homeCfg.tacc);
+        accRate = decRate = rate(std::fabs(homeSpeed(homeCfg.high)), homeCfg.tacc);
     }
     if (!active && !queue.empty() && (!syncArmed || released > 0) && homePhase == 0) {
         if (syncArmed)

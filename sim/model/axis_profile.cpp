@@ -30,11 +30,6 @@ int phaseOf(const Ramp &r)
     return r.v1 > r.v0 ? 1 : r.v1 < r.v0 ? 3 : 2;
 }
 
-double rate(double dv, double t)
-{
-    return t > 0 ? dv / t : INFINITY;
-}
-
 } // namespace
 
 double Profile::duration() const

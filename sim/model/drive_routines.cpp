@@ -169,7 +169,6 @@ int16_t velocity(AxisRef &r, wire::Call &c)
     double now = a.vel;
     bool reverse = now != 0 && (target == 0 || (now > 0) != (target > 0));
     double keep = reverse ? 0 : std::min(std::fabs(now), std::fabs(target));
-    auto rate = [](double dv, double t) { return t > 0 ? dv / t : INFINITY; };
     a.accRate = rate(std::fabs(target) - keep, a.velTacc);
     a.decRate = rate(std::fabs(now) - keep, a.velTdec);
     a.vTarget = target;

@@ -124,8 +124,7 @@ int16_t syncMove(Bench &b, wire::Call &c, const Caller &)
 
 int16_t resetAlarm(AxisRef &r, wire::Call &)
 {
-    r.axis->raiseAlarm(0);
-    r.axis->statusBits &= ~(1 << 9);
+    r.axis->clearAlarm();
     return kOk;
 }
 

@@ -95,8 +95,7 @@ int16_t resetAlarms(Bench &b, wire::Call &c, const Caller &)
     m->alarmCode = 0;
     for (Slave &s : m->slaves)
         for (Axis &a : s.axes) {
-            a.raiseAlarm(0); // the servo stays off
-            a.statusBits &= ~(1 << 9);
+            a.clearAlarm();
         }
     return kOk;
 }

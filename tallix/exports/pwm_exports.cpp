@@ -48,9 +48,6 @@ uint16_t _TALLIX_Set_PWM_Frequency(uint8_t card_no, uint16_t channel, uint32_t f
         CardServiceRecord &r = RecordOf(card_no);
         uint32_t period = kClockHz / frequency;
         r.pwmFrequency = frequency;
-        uint32_t v = 0;
-        if (uint16_t rc = ReadRegister(d, reg::PwmDutyWatchdog(channel), v))
-            return rc;
         uint32_t high = static_cast<uint32_t>(uint64_t(period) * r.pwmChannelDuty[channel] / 1000);
         if (uint16_t rc = WriteTicks(d, reg::PwmDutyWatchdog(channel), high))
             return rc;
