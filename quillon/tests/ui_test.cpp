@@ -1,5 +1,6 @@
 // The shared form mechanisms: number texts, timers, the form lifecycle,
 // control names, and the binding's observer and missing routines.
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "ui/form_timer.h"
 #include "ui/lamp.h"
 #include "ui/numtext.h"
+#include "ui/picture_switch.h"
 #include "ui/units.h"
 
 namespace {
@@ -61,6 +63,7 @@ class UiTest : public QObject {
     void formLifecycle();
     void formUnloadsInsideItsOwnHandler();
     void accessibleNames();
+    void pictureSwitch();
     void timerSkipsTicksWhileItsHandlerRuns();
     void timerIntervalsArePrecise();
     void observerSeesCallsAndMissingRoutinesEndTheAction();
@@ -166,6 +169,47 @@ void UiTest::accessibleNames()
     ui::Lamp *lamp = f.ctl<ui::Lamp>("Shape2_5");
     lamp->setColor(ui::lampOn());
     QCOMPARE(lamp->accessibleDescription(), QColor(255, 0, 0).name());
+    f.unload();
+}
+
+// A switch runs its handler for a click and for a value set from code; its
+// picture can be set apart from its state and follows the next change.
+void UiTest::pictureSwitch()
+{
+    class SwitchForm : public ui::Form {
+      public:
+        SwitchForm() : ui::Form("frmSwitch", "Switch") {}
+        QList<bool> calls;
+
+      protected:
+        void build(QWidget *root) override
+        {
+            auto *l = new QVBoxLayout(root);
+            auto *s = ui::pictureSwitch(root, ui::arrayName("Check1", 3));
+            l->addWidget(s);
+            ui::onToggled(this, s, [this](bool on) { calls.append(on); });
+        }
+    } f;
+    f.show();
+    auto *s = f.ctl<ui::PictureSwitch>("Check1_3");
+    QCOMPARE(s->accessibleName(), QString("Check1_3")); // no caption: named by its control name
+    QTest::mouseClick(s, Qt::LeftButton);
+    QVERIFY(s->isChecked());
+    QVERIFY(s->pictureOn());
+    s->setChecked(false);
+    QCOMPARE(f.calls, (QList<bool>{true, false}));
+    QVERIFY(!s->pictureOn());
+
+    s->setPicture(true); // repaint only: state and handler untouched
+    QVERIFY(!s->isChecked());
+    QCOMPARE(f.calls.size(), 2);
+    QCOMPARE(s->accessibleDescription(), QString("on"));
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(s);
+    QVERIFY(i && i->state().checkable && !i->state().checked);
+    s->setChecked(true);
+    QVERIFY(i->state().checked);
+    s->setChecked(false); // the picture follows the state again
+    QVERIFY(!s->pictureOn());
     f.unload();
 }
 
