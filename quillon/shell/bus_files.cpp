@@ -13,6 +13,10 @@ namespace cfg = quillon::config;
 
 void saveSecondCardAutoFile() {}
 void loadSecondCardAutoFile() {}
+// Until the second-card tables exist nothing is written or read.
+bool SaveN750ConfigAs(const QString &) { return false; }
+bool LoadN750ConfigFrom(const QString &) { return false; }
+void loadSecondCardDefaults() {}
 
 static void rememberPath(const QString &path)
 {

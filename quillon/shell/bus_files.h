@@ -17,5 +17,11 @@ using state::loadBusDefaults;
 // tables arrive with their own windows, until then nothing is written.
 void saveSecondCardAutoFile();
 void loadSecondCardAutoFile();
+// The second-card tables written to or read from a chosen file. They show
+// no message (the callers' texts differ) and load no defaults; false when
+// the file was not written or not read.
+bool SaveN750ConfigAs(const QString &path);
+bool LoadN750ConfigFrom(const QString &path);
+void loadSecondCardDefaults();
 
 } // namespace shell
