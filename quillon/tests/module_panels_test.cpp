@@ -425,6 +425,12 @@ void ModulePanelsTest::autoResetsTheAlarm()
     QVERIFY(s.calls("_RVK_01_set_nl_mpg_axes_enable2")[1].contains("Enable=1"));
     QCOMPARE(s.calls("_RVK_01_set_ralm"), QStringList{"_RVK_01_set_ralm(CardNo=1, NodeID=8, SlotID=0)"});
     QVERIFY(s.ctl<QCheckBox>("ck_En")->isChecked());
+    // Leaving engineering mode hides the engineering parts and stops their timer.
+    d->setEngineering(false);
+    QVERIFY(!s.shown("frmTest") && !s.shown("chk_T2"));
+    QVERIFY(!d->timer2()->isEnabled());
+    d->setEngineering(true);
+    QVERIFY(s.shown("frmTest") && d->timer2()->isEnabled());
 }
 
 // A filter text that fits no 16-bit integer sends nothing and is marked until it does.
