@@ -3,7 +3,7 @@
 // their own schedule for a few seconds of wall time while the bench's
 // inputs change: the UI-thread time per tick (median, p99), the share of
 // wall time the UI thread is busy (ticks and the paint events after them),
-// and the ratio to the same card calls made bare on the same schedule in
+// and the ratio to the same card calls made bare right after each tick in
 // the same run.
 //
 // A card has twelve nodes: NL-64Q on nodes 1-6, NL-64R on 7-12. Each kind's
@@ -85,16 +85,34 @@ void dioCalls(int16_t node)
         cardlib::_RVK_01_get_nl_input_value(0, node, 0, p, &w);
 }
 
-struct Run {
+struct Times {
     std::vector<double> q64, dio;
-    double busyUs = 0, wallUs = 0;
+    double busyUs = 0;
 };
+
+struct Run {
+    Times shown, bare;
+    double wallUs = 0;
+};
+
+using Tick = std::function<void(int16_t)>;
+
+// One tick of a node, timed into a list and the busy sum.
+void timed(const Tick &t, int16_t node, std::vector<double> &into, double &busy)
+{
+    auto t0 = Clock::now();
+    t(node);
+    const double d = us(t0);
+    into.push_back(d);
+    busy += d;
+}
 
 // Runs the 25 ms schedule for `slotCount` slots: every slot the twelve 25 ms
 // ticks, every fourth also the twelve 100 ms ticks, then the events they
-// caused (paints). Every 100 ms the bench's inputs change.
-Run schedule(int slotCount, sim::Server &server, const std::function<void(int16_t)> &q64,
-             const std::function<void(int16_t)> &dio)
+// caused (paints); each panel tick is followed by the same card calls made
+// bare, so that both meet the same machine load. Every 100 ms the bench's
+// inputs change.
+Run schedule(int slotCount, sim::Server &server, const Tick &q64, const Tick &dio)
 {
     Run r;
     const auto start = Clock::now();
@@ -108,20 +126,18 @@ Run schedule(int slotCount, sim::Server &server, const std::function<void(int16_
             for (int n = 1; n <= 6; ++n)
                 server.control({"set", "slave", "0", std::to_string(n), "input", "1", word}, out);
         }
-        auto slot = Clock::now();
         for (int16_t n = 1; n <= 12; ++n) {
-            auto t0 = Clock::now();
-            q64(n);
-            r.q64.push_back(us(t0));
+            timed(q64, n, r.shown.q64, r.shown.busyUs);
+            timed(q64Calls, n, r.bare.q64, r.bare.busyUs);
         }
         if (s % 4 == 0)
             for (int16_t n = 1; n <= 12; ++n) {
-                auto t0 = Clock::now();
-                dio(n);
-                r.dio.push_back(us(t0));
+                timed(dio, n, r.shown.dio, r.shown.busyUs);
+                timed(dioCalls, n, r.bare.dio, r.bare.busyUs);
             }
+        auto events = Clock::now();
         QCoreApplication::processEvents();
-        r.busyUs += us(slot);
+        r.shown.busyUs += us(events);
     }
     r.wallUs = us(start);
     return r;
@@ -174,10 +190,10 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     const int slotCount = 160; // 4 s
-    const Run shown = schedule(
+    const Run result = schedule(
         slotCount, server, [&](int16_t n) { q64[static_cast<size_t>(n - 1)]->timer1()->fire(); },
         [&](int16_t n) { dio[static_cast<size_t>(n - 1)]->timer1()->fire(); });
-    const Run bare = schedule(slotCount, server, q64Calls, dioCalls);
+    const Times &shown = result.shown, &bare = result.bare;
 
     auto report = [](const char *what, const std::vector<double> &p, const std::vector<double> &b) {
         const Stats a = stats(p), c = stats(b);
@@ -190,8 +206,9 @@ int main(int argc, char **argv)
                 slotCount);
     report("frm64Q tick", shown.q64, bare.q64);
     report("frmDio tick", shown.dio, bare.dio);
-    std::printf("UI thread busy %.1f %% of wall time (goal < 15 %%); the bare calls on the same schedule: %.1f %%\n",
-                100 * shown.busyUs / shown.wallUs, 100 * bare.busyUs / bare.wallUs);
+    std::printf("UI thread busy with the panels %.1f %% of wall time (goal < 15 %%); the bare calls alone would "
+                "take %.1f %%\n",
+                100 * shown.busyUs / result.wallUs, 100 * bare.busyUs / result.wallUs);
     delete w;
     server.stop();
     return 0;
