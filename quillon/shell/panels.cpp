@@ -1,6 +1,9 @@
 #include "panels.h"
 
 #include "error_list_form.h"
+#include "panels/modules/dio_panel.h"
+#include "panels/modules/ext_form.h"
+#include "panels/modules/q_panel.h"
 #include "panels/plain_form.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
@@ -22,6 +25,18 @@ template <PanelKind K> FormPtr nodeOf(const QString &kind, int card, int node)
 FormPtr servoOf(const QString &, int card, int node)
 {
     return std::make_unique<panels::servo::ServoPanel>(card, node);
+}
+FormPtr dioOf(const QString &, int card, int node)
+{
+    return std::make_unique<panels::modules::DioPanel>(card, node);
+}
+template <bool Wide> FormPtr qOf(const QString &, int card, int node)
+{
+    return std::make_unique<panels::modules::QPanel>(Wide, card, node);
+}
+FormPtr extOf(const QString &, int, int)
+{
+    return std::make_unique<panels::modules::ExtForm>();
 }
 FormPtr driverSettingOf(const QString &kind, int card, int node)
 {
@@ -56,7 +71,7 @@ FormPtr singleOf(const QString &kind, int, int)
 
 constexpr char kN750Main[] = "PCI- N750", kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O",
                kN750Interrupt[] = "Interrupt", kTallix[] = "TALLIX", kTallixInterrupt[] = "TALLIX Interrupt",
-               kTallixMpg[] = "TALLIX MPG", kExt[] = "Extension Module IQ Area";
+               kTallixMpg[] = "TALLIX MPG";
 
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
@@ -65,12 +80,12 @@ const PanelEntry kPanelTable[] = {
     {"frm_V_R", Scope::Node, nodeOf<KindVR>},
     {"frm_RVK_QOLT_Card", Scope::Node, nodeOf<KindQolt>},
     {"frmDriverSetting", Scope::Node, driverSettingOf},
-    {"frmDio", Scope::Node, nodeOf<KindDio>},
+    {"frmDio", Scope::Node, dioOf},
     {"frm4PX", Scope::Node, nodeOf<Kind4PX>},
     {"frm4AI", Scope::Node, nodeOf<Kind4AI>},
     {"frm4AO", Scope::Node, nodeOf<Kind4AO>},
-    {"frm32Q", Scope::Node, nodeOf<Kind32Q>},
-    {"frm64Q", Scope::Node, nodeOf<Kind64Q>},
+    {"frm32Q", Scope::Node, qOf<false>},
+    {"frm64Q", Scope::Node, qOf<true>},
     {"frmHXIO", Scope::Node, nodeOf<KindHX1SR>},
     {"frmServo2", Scope::MultiAxis, multiAxisOf},
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
@@ -105,7 +120,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_N750_Cmp_function", Scope::Single, singleOf},
     {"frm_N750_AxisPic", Scope::Single, singleOf},
     {"frm_N750_AxisPic2", Scope::Single, singleOf},
-    {"frmExt", Scope::Single, cardOf<kExt>},
+    {"frmExt", Scope::Single, extOf},
     {"frm_ApiTrace", Scope::Single, apiTraceOf},
 };
 

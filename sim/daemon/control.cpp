@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "axis_settings.h"
+#include "io_model.h"
 #include "server.h"
 
 namespace sim {
@@ -61,6 +62,7 @@ const char *kHelp = R"(commands:
   set slave CARD NODE FIELD VALUE      device_type, identity, version, present, socket, module_fault, status (axis 0 bits),
                                        firmware (drive parameter 5,0); on every axis: home POS, pel|mel POS|none,
                                        soft_plus|soft_minus POS|none, pulses_per_rev, following_limit, di (bits 3 up)
+  set slave CARD NODE input PORT WORD  input points of a digital module's port (or-ed with wired outputs)
   set n750 CARD FIELD VALUE            version, card_no, initial_status
   fault boot CARD on|off               the card fails to boot
   fault bus-init CARD CODE             per-card code of the bus initialisation (0 clears)
@@ -72,6 +74,9 @@ const char *kHelp = R"(commands:
   fault stall CARD NODE on|off [SLOT]  the axis's feedback holds still (its following error grows)
   fault alarm CARD NODE CODE [SLOT]    the drive alarms: the axis stops, servo off, status bit 9 (0 clears)
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
+  fault noise CARD NODE on|off         the node's error counters (and the card's Tx pair) rise every bus cycle
+  mpg CARD NODE PULSES                 turn a digital module's handwheel: its enabled axes move by
+                                       PULSES x pulser mode x ratio
   irq CARD NODE [STATUS]               a slave interrupt
   irq-axis CARD AXIS [STATUS]          a second-card axis interrupt
   dio ...                              the digital-I/O cards (see 'cardsim dio help')
@@ -217,6 +222,15 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             return fail("set slave: NODE must be 1..12");
         Slave &s = c->slaves[static_cast<size_t>(y - 1)];
         const std::string &f = a[4];
+        if (f == "input") {
+            // PORT WORD: the input points the bench sets on a digital module's port.
+            if (a.size() != 7 || !toInt(a[5], z) || !toInt(a[6], x) || x < -32768 || x > 0xFFFF)
+                return fail("set slave: input PORT WORD (a 16-bit word)");
+            if (z < 0 || z > 3 || !((ioPortsOf(s.deviceType).in >> z) & 1))
+                return fail("set slave: that node has no input port " + a[5]);
+            s.io.benchIn[static_cast<size_t>(z)] = static_cast<uint16_t>(x);
+            return 0;
+        }
         if (isAxisSetting(f)) {
             // Every axis of the slave; "none" removes a limit.
             std::optional<double> v;
@@ -320,6 +334,12 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             }
             return 0;
         }
+        if (f == "noise") {
+            if (a.size() != 5 || !toInt(a[3], y) || y < 1 || y > 12 || (a[4] != "on" && a[4] != "off"))
+                return fail("fault noise: CARD NODE on|off");
+            c->slaves[static_cast<size_t>(y - 1)].io.noise = a[4] == "on";
+            return 0;
+        }
         if (f == "coupler") {
             if (a.size() != 5 || !toInt(a[3], y) || y < 1 || y > 12 || !toInt(a[4], z))
                 return fail("fault coupler: CARD NODE CODE");
@@ -340,6 +360,14 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             c->deviceTableError = static_cast<int16_t>(y);
         else
             return fail("fault: unknown fault '" + f + "'");
+        return 0;
+    }
+    if (cmd == "mpg") {
+        MotionCard *c = a.size() == 4 ? motion(a[1]) : nullptr;
+        if (!c || !toInt(a[2], y) || y < 1 || y > 12 || !toInt(a[3], z) || std::llabs(z) > 1000000)
+            return fail("mpg: CARD NODE PULSES (up to 1000000 either way)");
+        if (std::string why = ioTurnHandwheel(*c, static_cast<int>(y), z); !why.empty())
+            return fail("mpg: " + why);
         return 0;
     }
     if ((cmd == "irq" || cmd == "irq-axis") && a.size() >= 3) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "axis_settings.h"
+#include "io_model.h"
 #include "cardapi/desc.h"
 #include "wiring.h"
 
@@ -64,8 +65,9 @@ static const char *kDefaultBench = R"({
       {"node": 12, "kind": "HX1PY", "socket": 2}
     ]},
     {"card_no": 1, "version": 130, "slaves": [
-      {"node": 1, "kind": "NL-32R"}, {"node": 2, "kind": "NL-32S"}, {"node": 3, "kind": "NL-32Q"},
-      {"node": 4, "kind": "NL-64R"}, {"node": 5, "kind": "NL-64S"}, {"node": 6, "kind": "NL-64Q"},
+      {"node": 1, "kind": "NL-32R"}, {"node": 2, "kind": "NL-32S", "wired_to": 1},
+      {"node": 3, "kind": "NL-32Q", "wired_to": 3}, {"node": 4, "kind": "NL-64R"},
+      {"node": 5, "kind": "NL-64S", "wired_to": 4}, {"node": 6, "kind": "NL-64Q", "wired_to": 6},
       {"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}, {"node": 9, "kind": "HX1SR", "socket": 0},
       {"node": 10, "kind": "HX1PZ", "socket": 4}, {"node": 11, "kind": "HX1PW", "socket": 6},
       {"node": 12, "kind": "T2"}
@@ -139,6 +141,33 @@ static void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault)
     s.objects[0x623E] = {moduleFault, static_cast<int16_t>(moduleFault ? 1 : 0), 0, 0};
 }
 
+// A digital module's bench entry: input words by port, the node its outputs
+// are wired to, and the sub-version object 0x2000 sub-index 1 answers (high
+// byte in data word 1, low byte in word 0: 0x105 reads as d1 = 1, d0 = 5).
+static void readIoModule(const json &j, Slave &s, const std::string &where)
+{
+    if (j.contains("sub_version")) {
+        const int64_t v = num(j, "sub_version", 0, where);
+        s.objects[0x2000][0] = static_cast<int16_t>(v & 0xFF);
+        s.objects[0x2000][1] = static_cast<int16_t>((v >> 8) & 0xFF);
+    }
+    s.io.wiredTo = static_cast<int>(num(j, "wired_to", 0, where));
+    if (s.io.wiredTo < 0 || s.io.wiredTo > 12)
+        throw std::runtime_error(where + ": wired_to must be a node 1..12");
+    if (!j.contains("inputs"))
+        return;
+    const json &in = j["inputs"];
+    if (!in.is_array() || in.size() > 4)
+        throw std::runtime_error(where + ": inputs must be up to four port words");
+    for (size_t p = 0; p < in.size(); ++p) {
+        const std::string at = where + ".inputs[" + std::to_string(p) + "]";
+        const int64_t w = num(json{{"word", in[p]}}, "word", 0, at);
+        if (w < -32768 || w > 0xFFFF)
+            throw std::runtime_error(at + ": not a 16-bit word");
+        s.io.benchIn[p] = static_cast<uint16_t>(w);
+    }
+}
+
 // What parameter (5, 0) reads when the bench file names no firmware.
 constexpr int64_t kDefaultFirmware = 12003;
 
@@ -146,7 +175,7 @@ static Slave readSlave(const json &j, const std::string &where)
 {
     checkKeys(j,
               {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
-               "module_version", "firmware"},
+               "module_version", "firmware", "inputs", "wired_to", "sub_version"},
               where, isAxisSetting);
     Slave s;
     if (j.contains("kind")) {
@@ -168,6 +197,7 @@ static Slave readSlave(const json &j, const std::string &where)
                           static_cast<int16_t>(num(j, "module_fault", 0, where)));
     s.objects[0x2000] = {static_cast<int16_t>(num(j, "module_version", s.version, where)), 0, 0, 0};
     s.params[{5, 0}] = static_cast<int32_t>(num(j, "firmware", kDefaultFirmware, where));
+    readIoModule(j, s, where);
     // Axis settings apply to every axis of the slave.
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!isAxisSetting(it.key()))
@@ -325,6 +355,7 @@ json Bench::describe() const
             js["axes"] = ax;
             if (auto fw = s.params.find({5, 0}); fw != s.params.end())
                 js["firmware"] = fw->second;
+            ioDescribe(c, static_cast<int>(i) + 1, js);
             sl.push_back(js);
         }
         jc["slaves"] = sl;
@@ -461,6 +492,7 @@ void Bench::cycle(MotionCard &c)
     for (int n = 1; n <= 12; ++n)
         if ((c.cycleIrqNodes >> (n - 1)) & 1u)
             raiseNodeInterrupt(c.cardNo, n, static_cast<int32_t>(now_ / 1000));
+    ioModuleCycle(c);
     c.dsp[0] += 50;
     c.dsp[1] += 50;
     c.dsp[2] = c.dsp[0] + 100;

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "axis.h"
+#include "io_module.h"
 
 namespace sim {
 
@@ -50,6 +51,7 @@ struct Slave {
     std::map<std::pair<int, int>, int32_t> params; // drive parameters by (group, number); (5, 0) firmware
     int32_t intStatus = 0;
     int32_t intCount = 0;
+    IoModule io; // a digital I/O module's state (unused by other kinds)
     // Last message request, answered by the next get_message.
     bool msgPending = false;
     int msgIndex = 0, msgSub = 0;
@@ -81,6 +83,7 @@ struct MotionCard {
     std::array<int32_t, 4> dsp{};
     int32_t dioOut = 0, dioIn = 0;
     int16_t lastErrorNode = 0;
+    std::array<int32_t, 2> txErrors{}; // card-wide Tx error counters, channels A and B
     // The last reply a slave gave to an object message: identifier (low 4
     // bits the node) and its eight bytes.
     int16_t sdoIdentifier = 0;

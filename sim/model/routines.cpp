@@ -73,6 +73,7 @@ Handler handlerFor(int routineId)
         registerAxisReadRoutines();
         registerPulseAxisRoutines();
         registerSecondCardRoutines();
+        registerIoModuleRoutines();
     });
     if (routineId < 0 || routineId >= cardapi_routine_count)
         return nullptr;

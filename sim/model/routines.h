@@ -56,5 +56,6 @@ void registerDriveRoutines();
 void registerAxisReadRoutines();
 void registerPulseAxisRoutines();
 void registerSecondCardRoutines();
+void registerIoModuleRoutines();
 
 } // namespace sim

@@ -1,0 +1,65 @@
+// What the remote-module panels share: the sub-version read, the bus-channel
+// counter-support rule, the "Fr Error" counter group, the port frames of
+// lamps and output switches, and fitting a panel to the frames it shows.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace ui {
+class Form;
+class Lamp;
+class PictureSwitch;
+} // namespace ui
+
+namespace panels::modules {
+
+// The module's sub-version (object 0x2000, sub-index 1): d1 and d0 in
+// hexadecimal, d0 with two digits ("105" for d1 = 1, d0 = 5).
+QString readSubVersion(int16_t card, int16_t node);
+
+// Cards whose bus-channel error counters the panels read: versions 96-127
+// and 138-143.
+bool counterSupport(int version);
+
+// The five counter groups with their clear boxes and the slave error count.
+class ErrorCounters {
+  public:
+    // Builds the controls into frame (a grid of its own).
+    void build(QWidget *frame);
+    // Reads every counter of the node; without counter support the channel,
+    // Tx and Rx counters are not read and their boxes show 0.
+    void read(int16_t card, int16_t node, int16_t slot, bool support);
+
+  private:
+    QCheckBox *pdoTx_ = nullptr, *pdoRx_ = nullptr, *pdoCh_ = nullptr, *tx_ = nullptr, *rx_ = nullptr;
+    QLineEdit *txtPdoTx_ = nullptr;
+    std::array<QLineEdit *, 2> txtPdoRx_{}, txtPdoCh_{}, txtTx_{}, txtRx_{};
+    QLabel *errCnt_ = nullptr;
+};
+
+// A frame of 16 input lamps Shape2_(first..first+15) under their point names.
+QGroupBox *inputFrame(QWidget *parent, const QString &name, const QString &caption, int first,
+                      std::array<ui::Lamp *, 64> &lamps, const QString &pointPrefix = "X");
+// A frame of 16 output switches Check1_(first..first+15) under their point names.
+QGroupBox *outputFrame(QWidget *parent, const QString &name, const QString &caption, int first,
+                       std::array<ui::PictureSwitch *, 64> &boxes, const QString &pointPrefix = "Y");
+// Lamps first..first+15 from the bits of a port word.
+void showWord(const std::array<ui::Lamp *, 64> &lamps, int first, int16_t word);
+// The port word of switches first..first+15 (bit i = switch first+i ticked).
+int16_t wordOf(const std::array<ui::PictureSwitch *, 64> &boxes, int first);
+
+// Shows whether a box holds a usable value: a bad one is coloured and tells why in its tooltip.
+void markBad(QLineEdit *box, bool bad, const QString &why);
+
+// Resizes the panel's window to what its layout now shows.
+void fitWindow(ui::Form *f);
+
+} // namespace panels::modules
