@@ -92,6 +92,7 @@ QWidget *TallixInterruptPanel::buildTable(QWidget *root)
         QLabel *h = ui::captionLabel(box, ui::arrayName("lbColumn", c), heads[c]);
         h->setWordWrap(true);
         h->setAlignment(Qt::AlignCenter);
+        h->setMinimumWidth(c == 2 ? 130 : 90);
         g->addWidget(h, 0, c + 2);
     }
     const char *const names[] = {"Int_cnt_lb", "Event_lb", "Int_Factor_lb", "Callback_Cnt_lb"};
@@ -107,7 +108,7 @@ QWidget *TallixInterruptPanel::buildTable(QWidget *root)
             v->setFrameShape(QFrame::Panel);
             v->setFrameShadow(QFrame::Sunken);
             v->setAlignment(Qt::AlignCenter);
-            v->setMinimumWidth(70);
+            ui::fixValueSize(v, c == 2 ? 130 : 90);
             (*columns[c])[k] = v;
             g->addWidget(v, i + 1, c + 2);
         }

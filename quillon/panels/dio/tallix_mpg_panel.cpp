@@ -38,7 +38,7 @@ QLabel *valueBox(QWidget *parent, const QString &name, const QString &text)
     QLabel *l = ui::valueLabel(parent, name, text);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(90);
+    ui::fixValueSize(l, 120);
     return l;
 }
 

@@ -60,6 +60,7 @@ QWidget *TallixPanel::buildPorts(QWidget *root, bool outputs)
                 ui::onToggled(this, check1_[static_cast<size_t>(k)], [this](bool) { outputClicked(); });
             } else {
                 shape2_[static_cast<size_t>(k)] = new ui::Lamp(f, ui::arrayName("Shape2", k));
+                shape2_[static_cast<size_t>(k)]->setFixedSize(16, 16);
                 g->addWidget(shape2_[static_cast<size_t>(k)], j % 4, (j / 4) * 2 + 1);
             }
         }
@@ -85,7 +86,7 @@ QWidget *TallixPanel::buildCommands(QWidget *root)
     for (QLabel *l : {hardwareId_, fpgaVer_}) {
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(90);
+        ui::fixValueSize(l, 90);
     }
 
     check2_ = ui::checkBox(box, "Check2", "DIO Error handle");
