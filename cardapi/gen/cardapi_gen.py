@@ -11,6 +11,8 @@ with each param written as
     str Name                            8-bit string in
     out text Name[Size]                 caller's char buffer of Size bytes
     cb Name                             callback (card, node/axis)
+    cbcard Name                         callback (32-bit card number), the
+                                        digital-I/O library's interrupt callback
 TYPE is i16, u16, i32, u32 or f64.  '#' starts a comment.
 
 Outputs (mode):
@@ -27,7 +29,9 @@ import sys
 KINDS = {"u8": ("CARDAPI_U8", "uint8_t"), "i16": ("CARDAPI_I16", "int16_t"), "u16": ("CARDAPI_U16", "uint16_t"),
          "i32": ("CARDAPI_I32", "int32_t"), "u32": ("CARDAPI_U32", "uint32_t"),
          "f64": ("CARDAPI_F64", "double"), "str": ("CARDAPI_STR", "const char"),
-         "text": ("CARDAPI_TEXT", "char"), "cb": ("CARDAPI_CB", "cardapi_callback")}
+         "text": ("CARDAPI_TEXT", "char"), "cb": ("CARDAPI_CB", "cardapi_callback"),
+         "cbcard": ("CARDAPI_CB_CARD", "cardapi_card_callback")}
+CALLBACKS = ("cb", "cbcard")
 DIRS = {"in": "CARDAPI_IN", "out": "CARDAPI_OUT", "inout": "CARDAPI_INOUT"}
 PARAM_RE = re.compile(r"^(?:(in|out|inout)\s+)?(\w+)\s+(\w+)(?:\[\s*(\w+)\s*(?:\+\s*(\d+))?\s*\])?$")
 LINE_RE = re.compile(r"^(void\s+)?(\w+)\s*\((.*)\)\s*$")
@@ -48,12 +52,12 @@ class Param:
             sys.exit(f"{where}: str is an input scalar")
         if self.kind == "text" and not (self.is_array and self.dir == "out"):
             sys.exit(f"{where}: text must be 'out text Name[Size]'")
-        if self.kind == "cb" and (self.dir != "in" or self.is_array):
-            sys.exit(f"{where}: cb is an input scalar")
+        if self.kind in CALLBACKS and (self.dir != "in" or self.is_array):
+            sys.exit(f"{where}: {self.kind} is an input scalar")
 
     @property
     def by_value(self):
-        return (self.dir == "in" and not self.is_array and self.kind != "str") or self.kind == "cb"
+        return (self.dir == "in" and not self.is_array and self.kind != "str") or self.kind in CALLBACKS
 
     def c_type(self):
         d = self.c_decl()
@@ -61,8 +65,8 @@ class Param:
 
     def c_decl(self):
         base = KINDS[self.kind][1]
-        if self.kind == "cb":
-            return f"cardapi_callback {self.name}"
+        if self.kind in CALLBACKS:
+            return f"{base} {self.name}"
         if self.kind == "str":
             return f"const char *{self.name}"
         if self.by_value:
@@ -185,7 +189,7 @@ int cardapi_elem_size(int kind)
 
 int cardapi_by_value(const cardapi_param *p)
 {
-    return p->kind == CARDAPI_CB || (p->dir == CARDAPI_IN && !p->is_array && p->kind != CARDAPI_STR);
+    return cardapi_is_callback(p->kind) || (p->dir == CARDAPI_IN && !p->is_array && p->kind != CARDAPI_STR);
 }
 """)
     return "\n".join(out)

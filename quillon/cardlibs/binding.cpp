@@ -252,7 +252,7 @@ std::string describeArgs(const CallRecord &r)
             s += '"';
             s += static_cast<const char *>(a);
             s += '"';
-        } else if (p.kind == CARDAPI_CB) {
+        } else if (cardapi_is_callback(p.kind)) {
             s += *static_cast<void *const *>(a) ? "callback" : "null";
         } else if (p.kind == CARDAPI_TEXT) {
             s += r.missing ? "" : static_cast<const char *>(a);

@@ -4,6 +4,9 @@
 #include "panels/modules/dio_panel.h"
 #include "panels/modules/ext_form.h"
 #include "panels/modules/q_panel.h"
+#include "panels/dio/tallix_interrupt_panel.h"
+#include "panels/dio/tallix_mpg_panel.h"
+#include "panels/dio/tallix_panel.h"
 #include "panels/plain_form.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
@@ -60,6 +63,10 @@ template <const char *Caption> FormPtr cardOf(const QString &kind, int card, int
 {
     return std::make_unique<PlainForm>(kind, Caption, card);
 }
+template <class P> FormPtr dioCardOf(const QString &, int card, int)
+{
+    return std::make_unique<P>(card);
+}
 FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
@@ -94,9 +101,9 @@ const PanelEntry kPanelTable[] = {
     {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
     {"frm_N750_Config_PulseIO", Scope::SecondCard, cardOf<kN750Pulse>},
     {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},
-    {"frm_TALLIX", Scope::DioCard, cardOf<kTallix>},
-    {"frm_TALLIX_Interrupt", Scope::DioCard, cardOf<kTallixInterrupt>},
-    {"frm_TALLIX_MPG", Scope::DioCard, cardOf<kTallixMpg>},
+    {"frm_TALLIX", Scope::DioCard, dioCardOf<panels::dio::TallixPanel>},
+    {"frm_TALLIX_Interrupt", Scope::DioCard, dioCardOf<panels::dio::TallixInterruptPanel>},
+    {"frm_TALLIX_MPG", Scope::DioCard, dioCardOf<panels::dio::TallixMpgPanel>},
     {"frmParaTableAlpha", Scope::Single, singleOf},
     {"frmAbout", Scope::Single, singleOf},
     {"frm_compare", Scope::Single, singleOf},

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "state/dio_interrupt.h"
+
 namespace state {
 
 constexpr int16_t kTrue = -1;
@@ -120,6 +122,8 @@ struct AppState {
     // Written by the interrupt callbacks on the libraries' threads.
     std::array<std::atomic<int32_t>, 192> NodeIntStatus{}, NodeIntEvents{}, NodeIntCount{};
     std::array<std::atomic<int32_t>, 64> AxisIntStatus{}, AxisIntEvents{}, AxisIntCount{};
+    // Counted by DioInterruptCallback per interrupt input 0..3 (wrapping, 0..65535).
+    DioCallbackCounts &CallbackCounts = dioCallbackCounts();
 };
 
 AppState &app();

@@ -57,9 +57,11 @@ BenchFixture::BenchFixture()
     dialogs_ = d.get();
     ui::setDialogs(std::move(d));
     observer_ = cardlib::addObserver([this](const cardlib::CallRecord &r) {
-        calls_ << QString::fromLatin1("%1(%2) = %3")
-                      .arg(r.routine->name, QString::fromStdString(cardlib::describeArgs(r)))
-                      .arg(r.status);
+        const QString call = QString::fromLatin1("%1(%2) = %3")
+                                 .arg(r.routine->name, QString::fromStdString(cardlib::describeArgs(r)))
+                                 .arg(r.status);
+        std::lock_guard<std::mutex> g(callsMutex_);
+        calls_ << call;
     });
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(work_.path());
@@ -89,10 +91,16 @@ std::string BenchFixture::control(const std::vector<std::string> &args)
     return out;
 }
 
+QStringList BenchFixture::calls() const
+{
+    std::lock_guard<std::mutex> g(callsMutex_);
+    return calls_;
+}
+
 QStringList BenchFixture::callsOf(const QString &routine) const
 {
     QStringList out;
-    for (const QString &c : calls_)
+    for (const QString &c : calls())
         if (c.startsWith(routine + "("))
             out << c;
     return out;
@@ -100,7 +108,10 @@ QStringList BenchFixture::callsOf(const QString &routine) const
 
 void BenchFixture::clear()
 {
-    calls_.clear();
+    {
+        std::lock_guard<std::mutex> g(callsMutex_);
+        calls_.clear();
+    }
     dialogs_->entries.clear();
 }
 

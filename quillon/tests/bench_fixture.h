@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ class BenchFixture {
     ui::RecordingDialogs &dialogs() { return *dialogs_; }
     QStringList messages() const { return dialogs_->messages(); }
 
-    // The card calls since the last clear, as "routine(args) = status".
-    QStringList calls() const { return calls_; }
+    // The card calls since the last clear, as "routine(args) = status"
+    // (interrupt routines call from the libraries' threads too).
+    QStringList calls() const;
     QStringList callsOf(const QString &routine) const;
     void clear();
 
@@ -46,6 +48,7 @@ class BenchFixture {
     std::unique_ptr<sim::Server> server_;
     ui::RecordingDialogs *dialogs_ = nullptr;
     int observer_ = 0;
+    mutable std::mutex callsMutex_;
     QStringList calls_;
     QString oldCwd_;
 };

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QComboBox>
@@ -63,6 +65,11 @@ bool setText(QLabel *l, const QString &text)
     if (isValueLabel(l))
         notifyTextChanged(l, old, text);
     return true;
+}
+void fixValueSize(QLabel *l, int width)
+{
+    // An empty label still keeps the height of a line of text.
+    l->setFixedSize(width, std::max(l->sizeHint().height(), l->fontMetrics().height() + 2 * l->frameWidth()));
 }
 QLineEdit *textBox(QWidget *p, const QString &n, const QString &t)
 {

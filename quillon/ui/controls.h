@@ -51,6 +51,11 @@ void onChanged(Form *f, QLineEdit *t, std::function<void(const QString &)> fn);
 // A label that answers a click (a mouse release on it).
 void onClick(Form *f, QLabel *l, std::function<void()> fn);
 
+// Gives a value label that a timer refreshes often a fixed size (the given
+// width, its text's height), so that a new text repaints the label without
+// laying out its window again.
+void fixValueSize(QLabel *label, int width);
+
 // A control whose background colour shows a state: set only when it
 // changes, and readable by accessibility tools as its description.
 void setBackground(QWidget *w, const QColor &c);

@@ -103,7 +103,7 @@ int64_t elementCount(const cardapi_routine &r, int k, void *const *args)
         const char *s = static_cast<const char *>(args[k]);
         return s ? static_cast<int64_t>(std::strlen(s)) : 0;
     }
-    if (p.kind == CARDAPI_CB)
+    if (cardapi_is_callback(p.kind))
         return args[k] && *static_cast<void *const *>(args[k]) ? 1 : 0;
     if (!p.is_array)
         return args[k] ? 1 : 0;
@@ -116,7 +116,7 @@ int64_t elementCount(const cardapi_routine &r, int k, void *const *args)
 
 static bool carriesInData(const cardapi_param &p)
 {
-    return p.dir != CARDAPI_OUT && p.kind != CARDAPI_CB;
+    return p.dir != CARDAPI_OUT && !cardapi_is_callback(p.kind);
 }
 
 static size_t dataBytes(const cardapi_param &p, uint64_t count)
@@ -488,7 +488,7 @@ std::string Call::describe(bool withOuts) const
             s += '"';
             s += str(k);
             s += '"';
-        } else if (pa.kind == CARDAPI_CB) {
+        } else if (cardapi_is_callback(pa.kind)) {
             s += hasCallback(k) ? "callback" : "null";
         } else if (pa.kind == CARDAPI_TEXT) {
             const char *t = reinterpret_cast<const char *>(data(k));

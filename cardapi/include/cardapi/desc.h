@@ -19,12 +19,20 @@ enum cardapi_kind {
     CARDAPI_STR = 6,  /* 8-bit ANSI string, in only */
     CARDAPI_TEXT = 7, /* caller's char buffer with its size in another argument */
     CARDAPI_CB = 8,   /* callback void(int16 card, int16 node_or_axis) */
-    CARDAPI_U8 = 9
+    CARDAPI_U8 = 9,
+    CARDAPI_CB_CARD = 10 /* callback void(uint32 card_no), the digital-I/O library's */
 };
 
 enum cardapi_dir { CARDAPI_IN = 0, CARDAPI_OUT = 1, CARDAPI_INOUT = 2 };
 
 typedef void (*cardapi_callback)(int16_t card, int16_t source);
+typedef void (*cardapi_card_callback)(uint32_t card_no);
+
+/* Both callback kinds travel as one function pointer, passed by value. */
+static inline int cardapi_is_callback(int kind)
+{
+    return kind == CARDAPI_CB || kind == CARDAPI_CB_CARD;
+}
 
 typedef struct cardapi_param {
     const char *name;

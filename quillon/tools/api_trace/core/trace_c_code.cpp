@@ -93,10 +93,10 @@ void callCode(const Call &c, std::string &out)
             args += "0";
             continue;
         }
-        if (p.kind == CARDAPI_CB) {
+        if (cardapi_is_callback(p.kind)) {
             void *fn;
             std::memcpy(&fn, v.data, sizeof fn);
-            args += fn ? "trace_callback" : "0";
+            args += !fn ? "0" : p.kind == CARDAPI_CB ? "trace_callback" : "trace_card_callback";
         } else if (p.kind == CARDAPI_STR) {
             args += quoted(v.data, v.kept);
             if (v.full > v.kept)
@@ -158,7 +158,8 @@ std::string cCode(const std::vector<Call> &calls)
     std::string out = "{\n"
                       "    /* Calls traced by Quillon. This block compiles inside any function of a C file\n"
                       "     * that includes \"cardapi/cardapi.h\" (and \"tallix.h\" for _TALLIX_ calls) and\n"
-                      "     * declares void trace_callback(int16_t card, int16_t source); */\n"
+                      "     * declares void trace_callback(int16_t card, int16_t source);\n"
+                      "     * (and void trace_card_callback(uint32_t card_no); for _TALLIX_link_interrupt) */\n"
                       "    int rc = 0;\n";
     for (const Call &c : calls)
         callCode(c, out);

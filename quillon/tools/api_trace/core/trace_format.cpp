@@ -40,7 +40,7 @@ std::string valueText(const cardapi_param &p, const Value &v)
 {
     if (v.full == kNull)
         return "null";
-    if (p.kind == CARDAPI_CB) {
+    if (cardapi_is_callback(p.kind)) {
         void *fn;
         std::memcpy(&fn, v.data, sizeof fn);
         return fn ? "callback" : "null";
@@ -118,7 +118,7 @@ std::optional<int64_t> integerValue(const Call &c, int param)
         return std::nullopt;
     const cardapi_param &p = c.routine->params[param];
     const Value &v = c.values[static_cast<size_t>(param)];
-    if (p.is_array || v.kept != 1 || p.kind == CARDAPI_F64 || p.kind == CARDAPI_STR || p.kind == CARDAPI_CB ||
+    if (p.is_array || v.kept != 1 || p.kind == CARDAPI_F64 || p.kind == CARDAPI_STR || cardapi_is_callback(p.kind) ||
         p.kind == CARDAPI_TEXT)
         return std::nullopt;
     return integerAt(p.kind, v.data);

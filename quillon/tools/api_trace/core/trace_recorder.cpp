@@ -25,7 +25,7 @@ size_t padded(size_t n)
 // Bytes per kept element of a parameter (callbacks keep their pointer).
 size_t elemSize(const cardapi_param &p)
 {
-    if (p.kind == CARDAPI_CB)
+    if (cardapi_is_callback(p.kind))
         return sizeof(void *);
     if (p.kind == CARDAPI_STR)
         return 1;

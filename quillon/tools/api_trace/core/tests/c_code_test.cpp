@@ -35,6 +35,7 @@ TEST(CCode, BlockSaysWhereItCompiles)
     EXPECT_EQ(code.rfind("{\n    /* ", 0), 0u);
     EXPECT_NE(code.find("\"cardapi/cardapi.h\""), std::string::npos);
     EXPECT_NE(code.find("void trace_callback(int16_t card, int16_t source);"), std::string::npos);
+    EXPECT_NE(code.find("void trace_card_callback(uint32_t card_no);"), std::string::npos);
     EXPECT_EQ(code.substr(code.size() - 2), "}\n");
 }
 
@@ -62,6 +63,9 @@ TEST(CCode, GoldenPerParameterKind)
         {"_RVK_01_link_interrupt",
          {},
          "    rc = _RVK_01_link_interrupt(3, trace_callback);\n    /* traced: 0 ERR_NoError */\n"},
+        {"_TALLIX_link_interrupt",
+         {{"CardNo", 2}},
+         "    rc = _TALLIX_link_interrupt(2, trace_card_callback);\n    /* traced: 0 OK */\n"},
         {"_RVK_01_save_device_info",
          {{"Family", -1}},
          "    rc = _RVK_01_save_device_info(-1, \"cfg/ring.txt\");\n    /* traced: 0 ERR_NoError */\n"},

@@ -18,7 +18,8 @@ int main()
     std::vector<trace::Call> calls;
     rec.forEach(0, rec.counts().end, [&](const trace::Call &c) { calls.push_back(c); });
     std::printf("#include \"cardapi/cardapi.h\"\n#include \"tallix.h\"\n\n"
-                "void trace_callback(int16_t card, int16_t source);\n\nvoid replay(void)\n%s",
+                "void trace_callback(int16_t card, int16_t source);\nvoid trace_card_callback(uint32_t card_no);\n\n"
+                "void replay(void)\n%s",
                 trace::cCode(calls).c_str());
     return 0;
 }

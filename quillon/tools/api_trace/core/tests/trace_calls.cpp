@@ -37,6 +37,7 @@ void put(int kind, unsigned char *p, int64_t v)
 } // namespace
 
 void traceCallback(int16_t, int16_t) {}
+void traceCardCallback(uint32_t) {}
 
 const cardapi_routine &routine(const char *name)
 {
@@ -59,6 +60,9 @@ FakeCall::FakeCall(const cardapi_routine &r, const std::map<std::string, int64_t
         auto it = values.find(p.name);
         if (p.kind == CARDAPI_CB) {
             cardapi_callback cb = traceCallback;
+            std::memcpy(s.data(), &cb, sizeof cb);
+        } else if (p.kind == CARDAPI_CB_CARD) {
+            cardapi_card_callback cb = traceCardCallback;
             std::memcpy(s.data(), &cb, sizeof cb);
         } else if (p.kind != CARDAPI_STR) {
             put(p.kind, s.data(),

@@ -30,5 +30,6 @@ class FakeCall {
 
 const cardapi_routine &routine(const char *name);
 void traceCallback(int16_t, int16_t);
+void traceCardCallback(uint32_t);
 
 } // namespace trace_test
