@@ -49,8 +49,48 @@ FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
 }
+// The captions of the single windows that are still placeholders, and the
+// single-instance flag a window clears when it unloads.
+struct SingleWindow {
+    const char *kind;
+    const char *caption;
+    int16_t AppState::*flag;
+};
+const SingleWindow kSingleWindows[] = {
+    {"frmAbout", "About", nullptr},
+    {"frm_compare", "Compare", &AppState::CompareWindowOpen},
+    {"frm_AxisPic", "AxisData", &AppState::PlotWindowOpen},
+    {"frm_AxisPic2", "AxisData", nullptr},
+    {"frm_AxisGroup", "AxisGroup", &AppState::GroupWindowOpen},
+    {"frm_T2FCC", "T2F Capture & Compare", nullptr},
+    {"frm_RlineTest", "RLine Test", nullptr},
+    {"frm_NodeSpy", "NodeSpy", nullptr},
+    {"fr_K02_Handwheel", "K02/W02 HandWheel", nullptr},
+    {"frm_K02_GPIO", "frm_K02/W02_GPIO", nullptr},
+    {"frm_L02_Compare", "L02_Compare", nullptr},
+    {"frm_GPIO", "GPIO", nullptr},
+    {"frm_MRAM", "MRAM ( Only QC7/QB7 )", nullptr},
+    {"frm_QB7_E10G_10_GPIO", "QB7_E10G_10_GPIO", nullptr},
+    {"frm_QB7_E12G_15_GPIO", "QB7_E12G_15_GPIO", nullptr},
+    {"fr_QB7_H10G_10_Handwheel", "QB7-H10G-10", nullptr},
+    {"fr_QB7_H10G_15_Handwheel", "QB7-H10G-15", nullptr},
+    {"frm_N750_Cmp_function", "PCI-N750_CMP", nullptr},
+    {"frm_N750_AxisPic", "PCI-N750_Position_Curve", nullptr},
+    {"frm_N750_AxisPic2", "PCI-N750_Speed_Curve", nullptr},
+    {"frm_fifomode", "frm_fifomode", &AppState::PlotWindowOpen},
+    {"fr_int", "Interrupt Factor", nullptr},
+    {"fr_HXNodeCalculate", "HX Node Calculate", nullptr},
+};
+
 FormPtr singleOf(const QString &kind, int, int)
 {
+    for (const SingleWindow &w : kSingleWindows) {
+        if (kind != QLatin1String(w.kind))
+            continue;
+        if (w.flag)
+            return std::make_unique<panels::FlaggedForm>(kind, w.caption, &(app().*w.flag));
+        return std::make_unique<PlainForm>(kind, w.caption);
+    }
     return std::make_unique<PlainForm>(kind, kind);
 }
 
@@ -107,6 +147,10 @@ const PanelEntry kPanelTable[] = {
     {"frm_N750_AxisPic2", Scope::Single, singleOf},
     {"frmExt", Scope::Single, cardOf<kExt>},
     {"frm_ApiTrace", Scope::Single, apiTraceOf},
+    {"frm_fifomode", Scope::Single, singleOf},
+    {"fr_int", Scope::Single, singleOf},
+    {"fr_HXNodeCalculate", Scope::Single, singleOf},
+    {"frmdefIDDlg", Scope::Single, singleOf},
 };
 
 // Instances of a scope, and the number of (card, index) as the scope numbers them.

@@ -72,6 +72,7 @@ const char *kHelp = R"(commands:
   fault stall CARD NODE on|off [SLOT]  the axis's feedback holds still (its following error grows)
   fault alarm CARD NODE CODE [SLOT]    the drive alarms: the axis stops, servo off, status bit 9 (0 clears)
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
+  fault move CARD NODE CODE            start_tr_move and nl_4px_md1_start_move of the node answer CODE (0 clears)
   irq CARD NODE [STATUS]               a slave interrupt
   irq-axis CARD AXIS [STATUS]          a second-card axis interrupt
   dio ...                              the digital-I/O cards (see 'cardsim dio help')
@@ -318,6 +319,12 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
                     return fail("fault alarm: CODE must be 0..0xFFFF");
                 ax.raiseAlarm(static_cast<int16_t>(z));
             }
+            return 0;
+        }
+        if (f == "move") {
+            if (a.size() != 5 || !toInt(a[3], y) || y < 1 || y > 12 || !toInt(a[4], z) || z < 0 || z > 0x7FFF)
+                return fail("fault move: CARD NODE CODE (CODE 0..32767, 0 clears)");
+            c->slaves[static_cast<size_t>(y - 1)].moveFault = static_cast<int16_t>(z);
             return 0;
         }
         if (f == "coupler") {

@@ -50,6 +50,7 @@ struct Slave {
     std::map<std::pair<int, int>, int32_t> params; // drive parameters by (group, number); (5, 0) firmware
     int32_t intStatus = 0;
     int32_t intCount = 0;
+    int16_t moveFault = 0; // what the point moves of this slave answer instead of moving (0: none)
     // Last message request, answered by the next get_message.
     bool msgPending = false;
     int msgIndex = 0, msgSub = 0;
