@@ -4,6 +4,7 @@
 #include "panels/plain_form.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
+#include "tools/devices/slave_info_dialog.h"
 
 namespace shell {
 
@@ -44,6 +45,10 @@ FormPtr canOpenOf(const QString &kind, int card, int)
 template <const char *Caption> FormPtr cardOf(const QString &kind, int card, int)
 {
     return std::make_unique<PlainForm>(kind, Caption, card);
+}
+FormPtr slaveInfoOf(const QString &, int, int)
+{
+    return std::make_unique<tools::SlaveInfoDialog>();
 }
 FormPtr apiTraceOf(const QString &, int, int)
 {
@@ -150,7 +155,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_fifomode", Scope::Single, singleOf},
     {"fr_int", Scope::Single, singleOf},
     {"fr_HXNodeCalculate", Scope::Single, singleOf},
-    {"frmdefIDDlg", Scope::Single, singleOf},
+    {"frmdefIDDlg", Scope::Single, slaveInfoOf},
 };
 
 // Instances of a scope, and the number of (card, index) as the scope numbers them.
