@@ -4,6 +4,7 @@
 #include "panels/plain_form.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
+#include "tools/devices/device_compare_form.h"
 #include "tools/devices/slave_info_dialog.h"
 
 namespace shell {
@@ -45,6 +46,10 @@ FormPtr canOpenOf(const QString &kind, int card, int)
 template <const char *Caption> FormPtr cardOf(const QString &kind, int card, int)
 {
     return std::make_unique<PlainForm>(kind, Caption, card);
+}
+FormPtr deviceCompareOf(const QString &, int, int)
+{
+    return std::make_unique<tools::DeviceCompareForm>();
 }
 FormPtr slaveInfoOf(const QString &, int, int)
 {
@@ -135,7 +140,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_AxisGroup", Scope::Single, singleOf},
     {"frm_T2FCC", Scope::Single, singleOf},
     {"frm_RlineTest", Scope::Single, singleOf},
-    {"frm_device_compare", Scope::Single, singleOf},
+    {"frm_device_compare", Scope::Single, deviceCompareOf},
     {"frm_NodeSpy", Scope::Single, singleOf},
     {"fr_K02_Handwheel", Scope::Single, singleOf},
     {"frm_K02_GPIO", Scope::Single, singleOf},

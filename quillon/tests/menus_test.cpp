@@ -158,6 +158,7 @@ class MenusTest : public QObject {
   private slots:
     void windowItemsTestPreconditionsInOrder_data();
     void windowItemsTestPreconditionsInOrder();
+    void windowsCarryTheirCaptions();
     void taskTimeItems();
     void checkItems();
     void deviceStatusSwitchesCardThroughItsFiles();
@@ -228,6 +229,24 @@ void MenusTest::windowItemsTestPreconditionsInOrder()
         win->unload();
         QCOMPARE(app().*e.flag, shell::kFalse);
     }
+}
+
+void MenusTest::windowsCarryTheirCaptions()
+{
+    WindowFixture f(bench({}));
+    const std::pair<const char *, const char *> captions[] = {{"frm_NodeSpy", "NodeSpy"},
+                                                              {"fr_int", "Interrupt Factor"},
+                                                              {"frm_fifomode", "frm_fifomode"},
+                                                              {"fr_HXNodeCalculate", "HX Node Calculate"},
+                                                              {"frm_AxisPic", "AxisData"},
+                                                              {"frm_AxisPic2", "AxisData"},
+                                                              {"frm_AxisGroup", "AxisGroup"},
+                                                              {"frm_MRAM", "MRAM ( Only QC7/QB7 )"},
+                                                              {"frmdefIDDlg", "Config Slave Information"},
+                                                              {"frm_device_compare", "Device Compare"},
+                                                              {"frm_N750_AxisPic2", "PCI-N750_Speed_Curve"}};
+    for (auto [kind, caption] : captions)
+        QCOMPARE(shell::panels().single(kind)->caption(), QString(caption));
 }
 
 void MenusTest::taskTimeItems()
