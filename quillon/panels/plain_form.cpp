@@ -33,4 +33,14 @@ void CountedForm::onUnload()
         --*counter_;
 }
 
+FlaggedForm::FlaggedForm(const QString &kind, const QString &caption, int16_t *flag)
+    : PlainForm(kind, caption), flag_(flag)
+{
+}
+
+void FlaggedForm::onUnload()
+{
+    *flag_ = 0;
+}
+
 } // namespace panels

@@ -29,4 +29,17 @@ class CountedForm : public PlainForm {
     int16_t *counter_;
 };
 
+// A single window whose menu item sets a single-instance flag; the window
+// clears it when it unloads, so the item opens it again.
+class FlaggedForm : public PlainForm {
+  public:
+    FlaggedForm(const QString &kind, const QString &caption, int16_t *flag);
+
+  protected:
+    void onUnload() override;
+
+  private:
+    int16_t *flag_;
+};
+
 } // namespace panels

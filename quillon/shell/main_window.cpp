@@ -15,12 +15,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "bus_endurance.h"
 #include "cardlib_calls.h"
 #include "state/card_family.h"
 #include "error_list_form.h"
@@ -28,6 +31,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/form_timer.h"
+#include "ui/numtext.h"
 
 namespace shell {
 
@@ -146,6 +150,56 @@ class ToolbarClickFilter : public QObject {
     std::function<void(bool)> show_;
 };
 
+// Runs fn when the given mouse button is pressed on the watched widget.
+class PressFilter : public QObject {
+  public:
+    PressFilter(QObject *parent, Qt::MouseButton button, std::function<void()> fn)
+        : QObject(parent), button_(button), fn_(std::move(fn))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == button_)
+            fn_();
+        return false;
+    }
+
+  private:
+    Qt::MouseButton button_;
+    std::function<void()> fn_;
+};
+
+// A pane label shows a border while the mouse button is down on it.
+class PressedBorder : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (auto *l = qobject_cast<QLabel *>(o)) {
+            if (e->type() == QEvent::MouseButtonPress)
+                l->setFrameShape(QFrame::Box);
+            else if (e->type() == QEvent::MouseButtonRelease)
+                l->setFrameShape(QFrame::NoFrame);
+        }
+        return false;
+    }
+};
+
+// A double click anywhere on the test frame's own surface.
+class DoubleClickFilter : public QObject {
+  public:
+    DoubleClickFilter(QObject *parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick)
+            fn_();
+        return false;
+    }
+
+  private:
+    std::function<void()> fn_;
+};
+
 } // namespace
 
 MainWindow *mainWindow()
@@ -231,14 +285,7 @@ void MainWindow::buildMenus()
     QAction *trace = menuItems_["menu_ApiTrace"];
     trace->setShortcut(QKeySequence("Ctrl+Shift+T"));
     addAction(trace);
-    // Items that open a single window.
-    for (auto [item, window] : {std::pair{"menu_ApiTrace", "frm_ApiTrace"}, std::pair{"manu_about", "frmAbout"}})
-        connect(menuItems_[item], &QAction::triggered, this, [this, window] {
-            ui::runAction([this, window] {
-                if (ui::Form *f = panels_.single(window))
-                    f->show();
-            });
-        });
+    connectMenus();
 }
 
 void MainWindow::buildToolbar()
@@ -311,17 +358,33 @@ void MainWindow::buildTestFrame()
         l->addWidget(w);
     auto *txtTime = ui::textBox(frTest_, "txt_Time");
     l->addWidget(txtTime);
-    frTest_->hide();
+    // The frame is no form: its controls without a caption are named here.
+    for (QWidget *w : {static_cast<QWidget *>(timesh), static_cast<QWidget *>(ddaen), static_cast<QWidget *>(cnt),
+                       static_cast<QWidget *>(tpos), static_cast<QWidget *>(txtTime)})
+        w->setAccessibleName(w->objectName());
+    frTest_->installEventFilter(new DoubleClickFilter(frTest_, [this] { zeroDdaTargets(); }));
+    endurance_ =
+        std::make_unique<BusEndurance>([bus] { bus->setChecked(false); }, [bus](const QString &c) { bus->setText(c); });
+    connect(bus, &QCheckBox::toggled, this, [this](bool on) {
+        ui::runAction([&] {
+            if (on) {
+                endurance_->start();
+                timer3_->setEnabled(true);
+            } else {
+                timer3_->setEnabled(false);
+                endurance_->stop();
+            }
+        });
+    });
+    // The frame shows and hides with its bar: a frame hidden on its own would
+    // leave its toolbar action, and with it every control, disabled.
     auto *dock = new QToolBar("fr_test", this);
     dock->setObjectName("fr_test_bar");
     dock->addWidget(frTest_);
     addToolBar(Qt::TopToolBarArea, dock);
     dock->hide();
     if (auto *tb = findChild<QToolBar *>("Toolbar1"))
-        tb->installEventFilter(new ToolbarClickFilter(tb, [this, dock](bool on) {
-            dock->setVisible(on);
-            frTest_->setVisible(on);
-        }));
+        tb->installEventFilter(new ToolbarClickFilter(tb, [this, dock](bool on) { dock->setVisible(on); }));
 
     const QString onlyK = "This option only for K01/K02/L01/L02/W02.";
     auto cardCall = [](bool allowed, const QString &refusal, const std::function<void()> &call) {
@@ -334,7 +397,12 @@ void MainWindow::buildTestFrame()
     };
     connect(funcT, &QPushButton::clicked, this, [=] {
         cardCall(familyKPrime(app().CurrentCardVersion), onlyK, [=] {
-            cardlib::_RVK_01_set_function_time(app().CurrentCardNo, static_cast<int32_t>(timesh->text().toLong()));
+            // Text that is no number would set the function time to 0.
+            const std::optional<int64_t> t = ui::toInt(timesh->text(), 32);
+            if (!t)
+                ui::msg("Func T needs a whole number from -2147483648 to 2147483647.");
+            else
+                cardlib::_RVK_01_set_function_time(app().CurrentCardNo, static_cast<int32_t>(*t));
         });
     });
     auto modeBox = [=, this](QCheckBox *box, bool prime, std::function<void(bool)> call) {
@@ -353,8 +421,19 @@ void MainWindow::buildTestFrame()
     connect(cir, &QCheckBox::toggled, this, [](bool on) { app().CircleTestFlag = on ? 1 : 0; });
     connect(dda, &QCheckBox::toggled, this, [=](bool on) {
         ui::runAction([&] {
-            cardlib::_RVK_01_enable_dda_mode(app().CurrentCardNo,
-                                             on ? static_cast<int16_t>(ddaen->text().toShort()) : 0);
+            if (!on) {
+                cardlib::_RVK_01_enable_dda_mode(app().CurrentCardNo, 0);
+                return;
+            }
+            // Text that is no number would switch DDA off while the box shows it on.
+            const std::optional<int64_t> v = ui::toInt(ddaen->text(), 16);
+            if (!v) {
+                ui::msg("DDA needs a whole number from -32768 to 32767.");
+                QSignalBlocker quiet(dda);
+                dda->setChecked(false);
+                return;
+            }
+            cardlib::_RVK_01_enable_dda_mode(app().CurrentCardNo, static_cast<int16_t>(*v));
         });
     });
     auto clearOptions = [=] {
@@ -441,13 +520,16 @@ void MainWindow::buildLeftPane()
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     resizeDocks({dock}, {380}, Qt::Horizontal);
 
+    for (QLabel *l : {xTop, xBot, lblMin})
+        l->installEventFilter(new PressedBorder(l));
     xTop->installEventFilter(new ClickFilter(xTop, [split] { split->setSizes({0, split->height()}); }));
     xBot->installEventFilter(new ClickFilter(xBot, [split] { split->setSizes({split->height(), 0}); }));
     lblMin->installEventFilter(new ClickFilter(lblMin, [this, dock] { resizeDocks({dock}, {0}, Qt::Horizontal); }));
     connect(tvRes_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
+    tvRes_->viewport()->installEventFilter(new PressFilter(tvRes_, Qt::RightButton, [this] { treeRightClick(); }));
 
     timer1_ = new ui::FormTimer(this, "Timer1", 100, [this] { pollStatus(); });
-    timer3_ = new ui::FormTimer(this, "Timer3", 500, [] {});
+    timer3_ = new ui::FormTimer(this, "Timer3", 500, [this] { endurance_->tick(); });
 }
 
 QAction *MainWindow::menuItem(const QString &name) const

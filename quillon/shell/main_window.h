@@ -29,6 +29,8 @@ class FormTimer;
 
 namespace shell {
 
+class BusEndurance;
+
 class MainWindow : public QMainWindow {
   public:
     MainWindow();
@@ -52,6 +54,8 @@ class MainWindow : public QMainWindow {
     void resetAllCards();
     // The shut-down sequence (window unload).
     void shutDown();
+    // The right mouse button pressed on tvRes.
+    void treeRightClick();
 
     // Operations other windows use.
     bool SaveBusConfigAs(const QString &path);
@@ -75,12 +79,17 @@ class MainWindow : public QMainWindow {
     ui::FormTimer *timer1() const { return timer1_; }
     ui::FormTimer *timer3() const { return timer3_; }
     QWidget *testFrame() const { return frTest_; }
+    BusEndurance &endurance() const { return *endurance_; }
+    // A double click on the test frame: the 12 DDA targets back to 0.
+    void zeroDdaTargets() { ddaTargets_.fill(0); }
+    const std::array<int32_t, 12> &ddaTargets() const { return ddaTargets_; }
 
   protected:
     void closeEvent(QCloseEvent *e) override;
 
   private:
     void buildMenus();
+    void connectMenus();
     void buildToolbar();
     void buildTestFrame();
     void buildStatusBar();
@@ -117,6 +126,7 @@ class MainWindow : public QMainWindow {
     ui::FormTimer *timer3_ = nullptr;
     QWidget *frTest_ = nullptr;
     std::array<int32_t, 12> ddaTargets_{};
+    std::unique_ptr<BusEndurance> endurance_;
     // Version code of each card by sequence index as discovery read it; -1
     // when the query failed (such a card gets no tree entry).
     std::array<int, kMaxCards> seqVersion_{};

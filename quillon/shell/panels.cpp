@@ -10,6 +10,8 @@
 #include "panels/plain_form.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
+#include "tools/devices/device_compare_form.h"
+#include "tools/devices/slave_info_dialog.h"
 
 namespace shell {
 
@@ -67,12 +69,60 @@ template <class P> FormPtr dioCardOf(const QString &, int card, int)
 {
     return std::make_unique<P>(card);
 }
+FormPtr deviceCompareOf(const QString &, int, int)
+{
+    return std::make_unique<tools::DeviceCompareForm>();
+}
+FormPtr slaveInfoOf(const QString &, int, int)
+{
+    return std::make_unique<tools::SlaveInfoDialog>();
+}
 FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
 }
+// The captions of the single windows that are still placeholders, and the
+// single-instance flag a window clears when it unloads.
+struct SingleWindow {
+    const char *kind;
+    const char *caption;
+    int16_t AppState::*flag;
+};
+const SingleWindow kSingleWindows[] = {
+    {"frmAbout", "About", nullptr},
+    {"frm_compare", "Compare", &AppState::CompareWindowOpen},
+    {"frm_AxisPic", "AxisData", &AppState::PlotWindowOpen},
+    {"frm_AxisPic2", "AxisData", nullptr},
+    {"frm_AxisGroup", "AxisGroup", &AppState::GroupWindowOpen},
+    {"frm_T2FCC", "T2F Capture & Compare", nullptr},
+    {"frm_RlineTest", "RLine Test", nullptr},
+    {"frm_NodeSpy", "NodeSpy", nullptr},
+    {"fr_K02_Handwheel", "K02/W02 HandWheel", nullptr},
+    {"frm_K02_GPIO", "frm_K02/W02_GPIO", nullptr},
+    {"frm_L02_Compare", "L02_Compare", nullptr},
+    {"frm_GPIO", "GPIO", nullptr},
+    {"frm_MRAM", "MRAM ( Only QC7/QB7 )", nullptr},
+    {"frm_QB7_E10G_10_GPIO", "QB7_E10G_10_GPIO", nullptr},
+    {"frm_QB7_E12G_15_GPIO", "QB7_E12G_15_GPIO", nullptr},
+    {"fr_QB7_H10G_10_Handwheel", "QB7-H10G-10", nullptr},
+    {"fr_QB7_H10G_15_Handwheel", "QB7-H10G-15", nullptr},
+    {"frm_N750_Cmp_function", "PCI-N750_CMP", nullptr},
+    {"frm_N750_AxisPic", "PCI-N750_Position_Curve", nullptr},
+    {"frm_N750_AxisPic2", "PCI-N750_Speed_Curve", nullptr},
+    {"frm_fifomode", "frm_fifomode", &AppState::PlotWindowOpen},
+    {"fr_int", "Interrupt Factor", nullptr},
+    {"fr_HXNodeCalculate", "HX Node Calculate", nullptr},
+};
+
 FormPtr singleOf(const QString &kind, int, int)
 {
+    for (const SingleWindow &w : kSingleWindows) {
+        if (kind != QLatin1String(w.kind))
+            continue;
+        if (w.flag)
+            return std::make_unique<panels::FlaggedForm>(kind, w.caption, &(app().*w.flag));
+        return std::make_unique<PlainForm>(kind, w.caption);
+    }
     return std::make_unique<PlainForm>(kind, kind);
 }
 
@@ -112,7 +162,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_AxisGroup", Scope::Single, singleOf},
     {"frm_T2FCC", Scope::Single, singleOf},
     {"frm_RlineTest", Scope::Single, singleOf},
-    {"frm_device_compare", Scope::Single, singleOf},
+    {"frm_device_compare", Scope::Single, deviceCompareOf},
     {"frm_NodeSpy", Scope::Single, singleOf},
     {"fr_K02_Handwheel", Scope::Single, singleOf},
     {"frm_K02_GPIO", Scope::Single, singleOf},
@@ -129,6 +179,10 @@ const PanelEntry kPanelTable[] = {
     {"frm_N750_AxisPic2", Scope::Single, singleOf},
     {"frmExt", Scope::Single, extOf},
     {"frm_ApiTrace", Scope::Single, apiTraceOf},
+    {"frm_fifomode", Scope::Single, singleOf},
+    {"fr_int", Scope::Single, singleOf},
+    {"fr_HXNodeCalculate", Scope::Single, singleOf},
+    {"frmdefIDDlg", Scope::Single, slaveInfoOf},
 };
 
 // Instances of a scope, and the number of (card, index) as the scope numbers them.

@@ -118,6 +118,9 @@ struct AppState {
     // never loaded.
     int16_t BusConfigCard = -1;
     std::array<ServoNodeMemory, kNodes> ServoMemory{}; // by node id - 1
+    // The expected slave list ("Device Selection"), by position 0..11 for nodes 1..12.
+    std::array<int32_t, kNodes> ExpectedDeviceType{}, ExpectedIdentity{};
+    int16_t ExpectedCount = 0;
 
     // Written by the interrupt callbacks on the libraries' threads.
     std::array<std::atomic<int32_t>, 192> NodeIntStatus{}, NodeIntEvents{}, NodeIntCount{};

@@ -75,6 +75,7 @@ const char *kHelp = R"(commands:
   fault alarm CARD NODE CODE [SLOT]    the drive alarms: the axis stops, servo off, status bit 9 (0 clears)
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
   fault noise CARD NODE on|off         the node's error counters (and the card's Tx pair) rise every bus cycle
+  fault move CARD NODE CODE            start_tr_move and nl_4px_md1_start_move of the node answer CODE (0 clears)
   mpg CARD NODE PULSES                 turn a digital module's handwheel: its enabled axes move by
                                        PULSES x pulser mode x ratio
   irq CARD NODE [STATUS]               a slave interrupt
@@ -338,6 +339,12 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             if (a.size() != 5 || !toInt(a[3], y) || y < 1 || y > 12 || (a[4] != "on" && a[4] != "off"))
                 return fail("fault noise: CARD NODE on|off");
             c->slaves[static_cast<size_t>(y - 1)].io.noise = a[4] == "on";
+            return 0;
+        }
+        if (f == "move") {
+            if (a.size() != 5 || !toInt(a[3], y) || y < 1 || y > 12 || !toInt(a[4], z) || z < 0 || z > 0x7FFF)
+                return fail("fault move: CARD NODE CODE (CODE 0..32767, 0 clears)");
+            c->slaves[static_cast<size_t>(y - 1)].moveFault = static_cast<int16_t>(z);
             return 0;
         }
         if (f == "coupler") {

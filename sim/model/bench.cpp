@@ -175,7 +175,7 @@ static Slave readSlave(const json &j, const std::string &where)
 {
     checkKeys(j,
               {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
-               "module_version", "firmware", "inputs", "wired_to", "sub_version"},
+               "module_version", "firmware", "inputs", "wired_to", "sub_version", "move_fault"},
               where, isAxisSetting);
     Slave s;
     if (j.contains("kind")) {
@@ -192,6 +192,7 @@ static Slave readSlave(const json &j, const std::string &where)
         throw std::runtime_error(where + ": a slave needs a kind or a device_type");
     s.version = static_cast<int16_t>(num(j, "version", 1, where));
     s.present = num(j, "present", 1, where) != 0;
+    s.moveFault = static_cast<int16_t>(num(j, "move_fault", 0, where));
     if (s.identity == 0x2000)
         setCouplerObjects(s, static_cast<int16_t>(num(j, "socket", 0, where)),
                           static_cast<int16_t>(num(j, "module_fault", 0, where)));

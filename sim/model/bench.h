@@ -52,6 +52,7 @@ struct Slave {
     int32_t intStatus = 0;
     int32_t intCount = 0;
     IoModule io; // a digital I/O module's state (unused by other kinds)
+    int16_t moveFault = 0; // what the point moves of this slave answer instead of moving (0: none)
     // Last message request, answered by the next get_message.
     bool msgPending = false;
     int msgIndex = 0, msgSub = 0;

@@ -61,6 +61,14 @@ int16_t md1Move(AxisRef &r, wire::Call &c)
     return pointMove(*r.axis, c, c.in(9) != 0, c.in(8) != 0);
 }
 
+// A point move that a slave with a move fault refuses with the fault's code.
+template <AxisHandler F> int16_t faultableMove(AxisRef &r, wire::Call &c)
+{
+    if (r.slave->moveFault)
+        return r.slave->moveFault;
+    return F(r, c);
+}
+
 // Continuous move: (card, node, slot, start speed, max speed, Tacc, dir 0 plus / 1 minus).
 template <bool SCurve> int16_t velocityMove(AxisRef &r, wire::Call &c)
 {
@@ -189,11 +197,11 @@ void registerMotionRoutines()
 {
     registerHandler("_RVK_01_ipo_set_svon", onAxis<servoOn>);
     registerHandler("_RVK_01_set_servo", onAxis<servoOn>);
-    registerHandler("_RVK_01_start_tr_move", onAxis<pointRoutine<false, false>>);
+    registerHandler("_RVK_01_start_tr_move", onAxis<faultableMove<pointRoutine<false, false>>>);
     registerHandler("_RVK_01_start_ta_move", onAxis<pointRoutine<true, false>>);
     registerHandler("_RVK_01_start_sr_move", onAxis<pointRoutine<false, true>>);
     registerHandler("_RVK_01_start_sa_move", onAxis<pointRoutine<true, true>>);
-    registerHandler("_RVK_01_nl_4px_md1_start_move", onAxis<md1Move>);
+    registerHandler("_RVK_01_nl_4px_md1_start_move", onAxis<faultableMove<md1Move>>);
     registerHandler("_RVK_01_tv_move", onAxis<velocityMove<false>>);
     registerHandler("_RVK_01_sv_move", onAxis<velocityMove<true>>);
     registerHandler("_RVK_01_sd_stop", onAxis<sdStop>);

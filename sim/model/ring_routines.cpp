@@ -188,8 +188,8 @@ std::string ringLog(const Bench &b, int64_t family)
             if (!s.present)
                 continue;
             char line[96];
-            std::snprintf(line, sizeof line, "Card %d Node %zu DeviceType 0x%08X IdentityObject 0x%X\n", m.cardNo,
-                          i + 1, s.deviceType, s.identity);
+            std::snprintf(line, sizeof line, "Card %d Node %zu DeviceType 0x%08X IdentityObject 0x%X Version %d\n",
+                          m.cardNo, i + 1, s.deviceType, s.identity, s.version);
             o << line;
         }
     }

@@ -154,6 +154,15 @@ const FaultCase kFaults[] = {
          EXPECT_EQ(_RVK_01_get_slave_version(0, 1, 0, &v), 0);
          EXPECT_EQ(v, 9);
      }},
+    {"PointMovesRefused",
+     When::RingsRunning,
+     [](json &b) { slaveJson(b, 0, 1)["move_fault"] = 305; },
+     {{"fault", "move", "0", "1", "305"}},
+     [] {
+         EXPECT_EQ(_RVK_01_start_tr_move(0, 1, 0, 200, 0, 10000, 0.1, 0.1), 305);
+         EXPECT_EQ(_RVK_01_nl_4px_md1_start_move(0, 1, 0, 2000, 0, 1000, 0.1, 0.1, 1, 1), 305);
+         EXPECT_EQ(_RVK_01_ipo_set_svon(0, 1, 0, 1), 0) << "only the moves are refused";
+     }},
     {"CouplerModuleFault",
      When::RingsRunning,
      [](json &b) { slaveJson(b, 0, 3)["module_fault"] = 55; },
@@ -220,6 +229,11 @@ TEST_F(BenchTest, FaultsClearAgain)
     EXPECT_EQ(message(3, 0x623E, d), 0);
     EXPECT_EQ(d, (std::array<int16_t, 4>{}));
 
+    ctl({"fault", "move", "0", "1", "305"});
+    ctl({"fault", "move", "0", "1", "0"});
+    EXPECT_EQ(_RVK_01_ipo_set_svon(0, 1, 0, 1), 0);
+    EXPECT_EQ(_RVK_01_start_tr_move(0, 1, 0, 200, 0, 10000, 0.1, 0.1), 0);
+
     ctl({"fault", "boot", "1", "on"});
     EXPECT_EQ(_RVK_01_pci_initial(1), sim::kCardInitial);
     ctl({"fault", "boot", "1", "off"});
@@ -229,6 +243,8 @@ TEST_F(BenchTest, FaultsClearAgain)
     EXPECT_NE(ctlRc({"fault", "drop", "0", "13"}, out), 0);
     EXPECT_NE(ctlRc({"fault", "boot", "9", "on"}, out), 0);
     EXPECT_NE(ctlRc({"fault", "melt", "0", "1"}, out), 0);
+    EXPECT_NE(ctlRc({"fault", "move", "0", "13", "305"}, out), 0);
+    EXPECT_NE(ctlRc({"fault", "move", "0", "1", "-1"}, out), 0);
 }
 
 } // namespace
