@@ -115,6 +115,9 @@ struct AppState {
     // only that card's file, so a file is never replaced by tables that were
     // never loaded.
     int16_t BusConfigCard = -1;
+    // The second-card tables were loaded (or defaulted) in this run, or a
+    // second-card window worked on them: only then do automatic saves write them.
+    int16_t N750TablesHeld = kFalse;
     std::array<ServoNodeMemory, kNodes> ServoMemory{}; // by node id - 1
 
     // Written by the interrupt callbacks on the libraries' threads.
