@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "axis.h"
+#include "n750_card.h"
 
 namespace sim {
 
@@ -103,6 +104,7 @@ struct SecondCard {
     bool linked = false;
     std::array<int32_t, 4> intStatus{};
     std::array<int32_t, 4> intCount{};
+    N750Card motion; // the four axes
 };
 
 // A digital-I/O card: its driver instance, card number and the rest of its

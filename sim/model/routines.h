@@ -56,5 +56,6 @@ void registerDriveRoutines();
 void registerAxisReadRoutines();
 void registerPulseAxisRoutines();
 void registerSecondCardRoutines();
+void registerN750AxisRoutines(); // the second card's axes
 
 } // namespace sim
