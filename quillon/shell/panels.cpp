@@ -2,6 +2,7 @@
 
 #include "error_list_form.h"
 #include "panels/plain_form.h"
+#include "panels/secondcard/n750_display.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
 
@@ -45,6 +46,10 @@ template <const char *Caption> FormPtr cardOf(const QString &kind, int card, int
 {
     return std::make_unique<PlainForm>(kind, Caption, card);
 }
+FormPtr n750DisplayOf(const QString &, int card, int)
+{
+    return std::make_unique<panels::secondcard::N750Display>(card);
+}
 FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
@@ -54,9 +59,9 @@ FormPtr singleOf(const QString &kind, int, int)
     return std::make_unique<PlainForm>(kind, kind);
 }
 
-constexpr char kN750Main[] = "PCI- N750", kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O",
-               kN750Interrupt[] = "Interrupt", kTallix[] = "TALLIX", kTallixInterrupt[] = "TALLIX Interrupt",
-               kTallixMpg[] = "TALLIX MPG", kExt[] = "Extension Module IQ Area";
+constexpr char kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O", kN750Interrupt[] = "Interrupt",
+               kTallix[] = "TALLIX", kTallixInterrupt[] = "TALLIX Interrupt", kTallixMpg[] = "TALLIX MPG",
+               kExt[] = "Extension Module IQ Area";
 
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
@@ -75,7 +80,7 @@ const PanelEntry kPanelTable[] = {
     {"frmServo2", Scope::MultiAxis, multiAxisOf},
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
-    {"frm_N750_Maindisplay", Scope::SecondCard, cardOf<kN750Main>},
+    {"frm_N750_Maindisplay", Scope::SecondCard, n750DisplayOf},
     {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
     {"frm_N750_Config_PulseIO", Scope::SecondCard, cardOf<kN750Pulse>},
     {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},
