@@ -236,7 +236,7 @@ void N750Card::cycle(double dt)
         for (int i = 0; i < m.n; ++i) {
             N750Axis &a = axes[static_cast<size_t>(m.axes[static_cast<size_t>(i)])];
             const double d = p[static_cast<size_t>(i)] - a.cmd;
-            a.speed = std::fabs(d) / dt;
+            a.speed = std::round(std::fabs(d) / dt); // whole pulses per second, as the card counts them
             if (d != 0)
                 a.minusDir = d < 0;
             a.cmd = p[static_cast<size_t>(i)];

@@ -75,7 +75,7 @@ class N750Display : public ui::Form {
 
     // Moves (n750_display_moves.cpp).
     bool startChecks(int needed, double dist, double strVel, double maxVel, double tacc, double tdec);
-    bool startPath(bool minus, int needed);
+    bool startPath(bool minus);
     void startHome();
     void startContinuous(bool minus);
     void stopRepeat() { repeatRunning_ = false; }

@@ -100,7 +100,7 @@ void N750Display::start(bool minus)
         startHome();
     } else if (mode_ == Continus) {
         startContinuous(minus);
-    } else if (startPath(minus, needed) && repeat_->isChecked()) {
+    } else if (startPath(minus) && repeat_->isChecked()) {
         repeatRunning_ = true;
         repeatMode_ = mode_;
         repeatAxes_ = axes_;
@@ -109,7 +109,7 @@ void N750Display::start(bool minus)
         nextMinus_ = !minus;
 }
 
-bool N750Display::startPath(bool minus, int needed)
+bool N750Display::startPath(bool minus)
 {
     quillon::config::N750Config &c = state::n750Config();
     const size_t k = cardEntry();
@@ -148,7 +148,6 @@ bool N750Display::startPath(bool minus, int needed)
     }
     const auto i32 = [&](Box b) { return static_cast<int32_t>(v[b]); };
     const int16_t *ax = axes_.data();
-    (void)needed;
     switch (mode_) {
     case Line1: {
         if (auto i = firstAxisEntry())
