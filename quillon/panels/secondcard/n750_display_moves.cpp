@@ -143,8 +143,7 @@ bool N750Display::startPath(bool minus)
             box_[Z1]->setText("0");
             v[Z1] = 0;
         }
-        v[Pitch] = std::llabs(v[Pitch]);
-        box_[Pitch]->setText(ui::plain(v[Pitch]));
+        v[Pitch] = std::llabs(v[Pitch]); // stored and sent; the box keeps what was typed
     }
     const auto i32 = [&](Box b) { return static_cast<int32_t>(v[b]); };
     const int16_t *ax = axes_.data();
