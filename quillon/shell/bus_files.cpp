@@ -5,18 +5,56 @@
 #include <QSettings>
 
 #include "main_window.h"
+#include "state/n750_tables.h"
 #include "ui/dialogs.h"
 
 namespace shell {
 
 namespace cfg = quillon::config;
 
-void saveSecondCardAutoFile() {}
-void loadSecondCardAutoFile() {}
-// Until the second-card tables exist nothing is written or read.
-bool SaveN750ConfigAs(const QString &) { return false; }
-bool LoadN750ConfigFrom(const QString &) { return false; }
-void loadSecondCardDefaults() {}
+// The automatic file is written only from tables this run took in: read
+// from a file, the defaults, or a second-card window the user worked in.
+// Otherwise a run whose second cards never loaded would replace a good file.
+void saveSecondCardAutoFile()
+{
+    if (app().N750TablesHeld)
+        SaveN750ConfigAs(state::autoN750FileName());
+}
+
+void loadSecondCardAutoFile()
+{
+    if (!LoadN750ConfigFrom(state::autoN750FileName())) {
+        loadSecondCardDefaults();
+        ui::msg("File Loading Error!! Default Value Loaded!");
+    }
+}
+
+static void rememberN750Path(const QString &path)
+{
+    QSettings s("Quillon", "Quillon");
+    s.setValue("RecentFilePathsN750/0", path);
+}
+
+bool SaveN750ConfigAs(const QString &path)
+{
+    rememberN750Path(path);
+    return state::WriteN750Config(path) == 0;
+}
+
+bool LoadN750ConfigFrom(const QString &path)
+{
+    rememberN750Path(path);
+    if (state::ReadN750Config(path) != 0)
+        return false;
+    app().N750TablesHeld = kTrue;
+    return true;
+}
+
+void loadSecondCardDefaults()
+{
+    state::LoadN750Defaults();
+    app().N750TablesHeld = kTrue;
+}
 
 static void rememberPath(const QString &path)
 {

@@ -8,6 +8,7 @@
 #include "panels/dio/tallix_mpg_panel.h"
 #include "panels/dio/tallix_panel.h"
 #include "panels/plain_form.h"
+#include "panels/secondcard/n750_display.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
 #include "tools/devices/device_compare_form.h"
@@ -77,6 +78,10 @@ FormPtr slaveInfoOf(const QString &, int, int)
 {
     return std::make_unique<tools::SlaveInfoDialog>();
 }
+FormPtr n750DisplayOf(const QString &, int card, int)
+{
+    return std::make_unique<panels::secondcard::N750Display>(card);
+}
 FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
@@ -126,9 +131,7 @@ FormPtr singleOf(const QString &kind, int, int)
     return std::make_unique<PlainForm>(kind, kind);
 }
 
-constexpr char kN750Main[] = "PCI- N750", kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O",
-               kN750Interrupt[] = "Interrupt", kTallix[] = "TALLIX", kTallixInterrupt[] = "TALLIX Interrupt",
-               kTallixMpg[] = "TALLIX MPG";
+constexpr char kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O", kN750Interrupt[] = "Interrupt";
 
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
@@ -147,7 +150,7 @@ const PanelEntry kPanelTable[] = {
     {"frmServo2", Scope::MultiAxis, multiAxisOf},
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
-    {"frm_N750_Maindisplay", Scope::SecondCard, cardOf<kN750Main>},
+    {"frm_N750_Maindisplay", Scope::SecondCard, n750DisplayOf},
     {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
     {"frm_N750_Config_PulseIO", Scope::SecondCard, cardOf<kN750Pulse>},
     {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},

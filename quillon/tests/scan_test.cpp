@@ -71,7 +71,7 @@ void ScanTest::nodeListsFollowTheKinds()
 
 void ScanTest::treeEntriesOfEveryKind()
 {
-    // The default bench has every kind on a K01 card (0) and a W01 card (1).
+    // The default bench has every kind on a K01 card (0) and a W01 card (1), and two second cards.
     WindowFixture f(sim::Bench::defaultBenchText());
     f.w->searchCard();
     f.w->scanSlave();
@@ -85,7 +85,8 @@ void ScanTest::treeEntriesOfEveryKind()
           "K01/K02/L01/L02/W02 HX1PY Slave: 0 , 12", "W01 NL-32R DIO Slave: 1 , 1", "W01 NL-32Q Slave: 1 , 3",
           "W01 NL-4AI Slave: 1 , 7", "W01 HX1PW Slave: 1 , 11", "W01 Servo T2 Slave: 1 , 12"})
         QVERIFY2(t.contains(e), e);
-    QCOMPARE(t.size(), 2 + 24 + 1 + (t.contains("J904 CardID 0") ? 1 : 0));
+    QVERIFY(t.contains("N750 CardID 1"));
+    QCOMPARE(t.size(), 2 + 24 + 2 + (t.contains("J904 CardID 0") ? 1 : 0));
 }
 
 void ScanTest::emptyRingReportsNoSlave_data()

@@ -258,7 +258,8 @@ void ShellLifecycleTest::savedConfigurationSurvivesTablesNeverLoaded()
     f.w->resetAllCards();
     f.w->shutDown();
     QCOMPARE(readAll(path), before);
-    QStringList autoFiles = QDir(f.bench.workDir()).entryList({"auto_save*.cfg"});
+    // The bus files only: the second card keeps its own auto_save_N750.cfg.
+    QStringList autoFiles = QDir(f.bench.workDir()).entryList({"auto_save[0-9]*.cfg"});
     QCOMPARE(autoFiles, QStringList{"auto_save0.cfg"});
 }
 

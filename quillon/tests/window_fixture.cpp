@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "shell/bus_files.h"
+#include "state/n750_tables.h"
 #include "cardlib_calls.h"
 
 WindowFixture::WindowFixture(const std::string &benchJson)
@@ -9,6 +10,7 @@ WindowFixture::WindowFixture(const std::string &benchJson)
     shell::resetApp();
     quillon::config::BusConfig fresh;
     shell::busConfig() = fresh;
+    state::n750Config() = quillon::config::N750Config();
     w = std::make_unique<shell::MainWindow>();
     bench.clear();
 }

@@ -64,6 +64,9 @@ const char *kHelp = R"(commands:
                                        soft_plus|soft_minus POS|none, pulses_per_rev, following_limit, di (bits 3 up)
   set slave CARD NODE input PORT WORD  input points of a digital module's port (or-ed with wired outputs)
   set n750 CARD FIELD VALUE            version, card_no, initial_status
+  set n750-axis CARD AXIS SIGNAL on|off  a second-card axis input asserted or not: el+, el-, org, ez, alm, emg, sd,
+                                       inp, di, ltc ("on" under the default logic); or a bench field:
+                                       pel|mel|org POS (where the switch is), pulses_per_turn N
   fault boot CARD on|off               the card fails to boot
   fault bus-init CARD CODE             per-card code of the bus initialisation (0 clears)
   fault ring CARD CODE                 start_ring answers CODE (0 clears)
@@ -286,6 +289,21 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             c->initStatus = static_cast<int16_t>(y);
         else
             return fail("set n750: unknown field '" + a[3] + "'");
+        return 0;
+    }
+    if (cmd == "set" && a.size() >= 6 && a[1] == "n750-axis") {
+        SecondCard *c = nullptr;
+        if (toInt(a[2], x))
+            for (SecondCard &s : bench_.secondCards)
+                if (s.cardNo == x && !c)
+                    c = &s;
+        if (!c)
+            return fail("set n750-axis: no second card " + a[2]);
+        if (!toInt(a[3], y) || y < 0 || y > 3)
+            return fail("set n750-axis: AXIS must be 0..3");
+        std::string why = c->motion.axes[static_cast<size_t>(y)].set(a[4], a[5]);
+        if (!why.empty())
+            return fail("set n750-axis: " + why);
         return 0;
     }
     if (cmd == "fault" && a.size() >= 4) {

@@ -73,7 +73,7 @@ static const char *kDefaultBench = R"({
       {"node": 12, "kind": "T2"}
     ]}
   ],
-  "second_cards": [ {"card_no": 0, "version": 300} ],
+  "second_cards": [ {"card_no": 0, "version": 300}, {"card_no": 1, "version": 300} ],
   "dio_cards": [ {"instance": 0, "card_no": 0, "wiring": [
     {"from": "out0", "to": "in0"}, {"from": "out1", "to": "in1"}, {"from": "out2", "to": "in2"},
     {"from": "out3", "to": "in3"}, {"from": "out4", "to": "in4"}, {"from": "out5", "to": "in5"},
@@ -261,13 +261,25 @@ void Bench::load(const json &j)
     idx = 0;
     for (const json &c : j.value("second_cards", json::array())) {
         std::string where = "second_cards[" + std::to_string(idx++) + "]";
-        checkKeys(c, {"card_no", "version", "initial_status"}, where);
+        checkKeys(c, {"card_no", "version", "initial_status", "axes"}, where);
         SecondCard s;
         s.cardNo = static_cast<int16_t>(num(c, "card_no", 0, where));
         if (s.cardNo < 0 || s.cardNo > 15)
             throw std::runtime_error(where + ": card_no must be 0..15");
         s.version = static_cast<int16_t>(num(c, "version", 300, where));
         s.initStatus = static_cast<int16_t>(num(c, "initial_status", 0, where));
+        const json axes = c.value("axes", json::array());
+        if (!axes.is_array() || axes.size() > 4)
+            throw std::runtime_error(where + ": axes must be a list of at most 4");
+        for (size_t i = 0; i < axes.size(); ++i) {
+            const std::string aw = where + ".axes[" + std::to_string(i) + "]";
+            checkKeys(axes[i], {"pel", "mel", "org", "pulses_per_turn"}, aw);
+            N750Axis &a = s.motion.axes[i];
+            a.pel = static_cast<double>(num(axes[i], "pel", 1000000, aw));
+            a.mel = static_cast<double>(num(axes[i], "mel", -1000000, aw));
+            a.org = static_cast<double>(num(axes[i], "org", 0, aw));
+            a.pulsesPerTurn = static_cast<double>(num(axes[i], "pulses_per_turn", 10000, aw));
+        }
         sc.push_back(s);
     }
     idx = 0;
@@ -327,6 +339,8 @@ void Bench::load(const json &j)
     // A card's first cycle comes one task time after start, as every later one.
     for (MotionCard &m : cards)
         m.nextCycleUs = m.cycleTimeUs;
+    for (SecondCard &c : secondCards)
+        c.motion.nextCycleUs = kSecondCycleUs;
 }
 
 json Bench::describe() const
@@ -365,7 +379,10 @@ json Bench::describe() const
     j["motion_cards"] = m;
     json s = json::array();
     for (const SecondCard &c : secondCards)
-        s.push_back({{"card_no", c.cardNo}, {"version", c.version}, {"initialized", c.initialized}});
+        s.push_back({{"card_no", c.cardNo},
+                     {"version", c.version},
+                     {"initialized", c.initialized},
+                     {"axes", c.motion.describe()}});
     j["second_cards"] = s;
     json d = json::array();
     for (const DioCard &c : dioCards)
@@ -462,6 +479,12 @@ void Bench::advanceTo(int64_t t)
         int64_t next = t + 1;
         for (const MotionCard &c : cards)
             next = std::min(next, c.nextCycleUs);
+        for (SecondCard &c : secondCards) {
+            // A card at rest has nothing to run: its cycles are skipped.
+            if (c.motion.idle())
+                c.motion.nextCycleUs = std::max(c.motion.nextCycleUs, t - (t % kSecondCycleUs) + kSecondCycleUs);
+            next = std::min(next, c.motion.nextCycleUs);
+        }
         if (next > t)
             break;
         now_ = std::max(now_, next);
@@ -470,6 +493,12 @@ void Bench::advanceTo(int64_t t)
                 continue;
             cycle(c);
             c.nextCycleUs += std::max<int64_t>(c.cycleTimeUs, 1);
+        }
+        for (SecondCard &c : secondCards) {
+            if (c.motion.nextCycleUs != next)
+                continue;
+            c.motion.cycle(kSecondCycleUs / 1e6);
+            c.motion.nextCycleUs += kSecondCycleUs;
         }
     }
     now_ = t;

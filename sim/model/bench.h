@@ -16,6 +16,7 @@
 
 #include "axis.h"
 #include "io_module.h"
+#include "n750_card.h"
 
 namespace sim {
 
@@ -107,6 +108,7 @@ struct SecondCard {
     bool linked = false;
     std::array<int32_t, 4> intStatus{};
     std::array<int32_t, 4> intCount{};
+    N750Card motion; // the four axes
 };
 
 // A digital-I/O card: its driver instance, card number and the rest of its

@@ -57,5 +57,6 @@ void registerAxisReadRoutines();
 void registerPulseAxisRoutines();
 void registerSecondCardRoutines();
 void registerIoModuleRoutines();
+void registerN750AxisRoutines(); // the second card's axes
 
 } // namespace sim

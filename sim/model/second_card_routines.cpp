@@ -57,6 +57,12 @@ int16_t resetCard(Bench &b, wire::Call &c, const Caller &)
     if (!s)
         return kCardNoError;
     s->intStatus.fill(0);
+    s->motion.moves.clear(); // a reset stops every axis
+    for (N750Axis &a : s->motion.axes) {
+        a.speed = 0;
+        a.target = a.cmd;
+        a.svon = false;
+    }
     return kOk;
 }
 
@@ -118,6 +124,7 @@ void registerSecondCardRoutines()
     registerHandler("_n750_link_interrupt", linkInterrupt);
     registerHandler("_n750_get_int_status", intStatus);
     registerHandler("_n750_get_int_count", intCount);
+    registerN750AxisRoutines();
 }
 
 } // namespace sim

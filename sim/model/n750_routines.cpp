@@ -1,0 +1,376 @@
+// The second card's axis routines: configuration stored per axis, moves,
+// homing, stops, readouts and outputs, played on the card's N750Card.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "routines.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+// The opened, initialised card a call addresses, and the axis in argument 1
+// where the routine has one.
+int16_t cardOf(Bench &b, wire::Call &c, SecondCard *&card)
+{
+    card = b.secondCard(static_cast<int>(c.in(0)));
+    if (!card)
+        return kCardNoError;
+    if (!card->initialized)
+        return kPciBootFirst;
+    return kOk;
+}
+
+int16_t axisOf(Bench &b, wire::Call &c, SecondCard *&card, N750Axis *&axis)
+{
+    if (int16_t st = cardOf(b, c, card))
+        return st;
+    const int64_t x = c.in(1);
+    if (x < 0 || x > 3)
+        return kN750AxisNoError;
+    axis = &card->motion.axes[static_cast<size_t>(x)];
+    return kOk;
+}
+
+// Configuration: every value after the axis is kept under the routine's name.
+int16_t storeSetting(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    std::vector<double> values;
+    for (int k = 2; k < c.nargs(); ++k)
+        values.push_back(c.f64(k));
+    a->settings[c.routine->name + std::strlen("_n750_")] = std::move(values);
+    return kOk;
+}
+
+// The speeds every move ends with: start, maximum, acceleration, deceleration.
+struct Speeds {
+    double str, max, tacc, tdec;
+};
+
+int16_t checkSpeeds(const Speeds &s)
+{
+    if (s.max <= 0 || s.str < 0)
+        return kN750SpeedError;
+    if (s.tacc < 0 || s.tdec < 0 || !std::isfinite(s.tacc) || !std::isfinite(s.tdec))
+        return kN750AccTimeError;
+    return kOk;
+}
+
+// Where a move's values are counted from: relative moves from the command,
+// absolute ones in the counters' frame of the "A Move reference" source.
+double originOf(const N750Axis &a, bool absolute)
+{
+    if (!absolute)
+        return a.cmd;
+    return a.aMoveSource == 1 ? -a.encOffset : -a.cmdOffset;
+}
+
+// Refuses a move that runs into an active limit on one of its axes.
+int16_t limitsAllow(const N750Card &card, const int *axes, int n, const Point3 &start, const Point3 &end)
+{
+    for (int i = 0; i < n; ++i) {
+        const N750Axis &a = card.axes[static_cast<size_t>(axes[i])];
+        const double d = end[static_cast<size_t>(i)] - start[static_cast<size_t>(i)];
+        if ((d > 0 && a.active(N750Signal::ElPlus)) || (d < 0 && a.active(N750Signal::ElMinus)))
+            return kN750RangeError;
+    }
+    return kOk;
+}
+
+enum class Family { Move, Line2, Line3, Arc, Arc2, Arc3, Heli };
+
+template <Family F> int16_t startMove(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    if (int16_t st = cardOf(b, c, card))
+        return st;
+    const char *name = c.routine->name; // _n750_start_XY_...: t/s trapezoid or S, r/a relative or absolute
+    const bool scurve = name[12] == 's', absolute = name[13] == 'a';
+    const int n = F == Family::Move ? 1 : F == Family::Line3 || F == Family::Heli ? 3 : 2;
+    int axes[3] = {};
+    for (int i = 0; i < n; ++i)
+        axes[i] = static_cast<int>(F == Family::Move ? c.in(1) : c.at(1, static_cast<uint32_t>(i)));
+    if (int16_t st = card->motion.checkAxes(axes, n))
+        return st;
+    const int last = c.nargs() - 1;
+    const Speeds sp{c.f64(last - 3), c.f64(last - 2), c.f64(last - 1), c.f64(last)};
+    if (int16_t st = checkSpeeds(sp))
+        return st;
+
+    Point3 start{}, origin{};
+    for (int i = 0; i < n; ++i) {
+        const N750Axis &a = card->motion.axes[static_cast<size_t>(axes[i])];
+        start[static_cast<size_t>(i)] = a.cmd;
+        origin[static_cast<size_t>(i)] = originOf(a, absolute);
+    }
+    auto point = [&](int i, double v) { return origin[static_cast<size_t>(i)] + v; };
+    Path path;
+    switch (F) {
+    case Family::Move:
+    case Family::Line2:
+    case Family::Line3: {
+        Point3 end = start;
+        for (int i = 0; i < n; ++i)
+            end[static_cast<size_t>(i)] = point(i, c.f64(2 + i));
+        path = Path::line(start, end);
+        break;
+    }
+    case Family::Arc: {
+        const Point3 center{point(0, c.f64(2)), point(1, c.f64(3)), 0};
+        const double sweep = c.f64(4) * kDegree;
+        const double dx = start[0] - center[0], dy = start[1] - center[1];
+        const Point3 end{center[0] + dx * std::cos(sweep) - dy * std::sin(sweep),
+                         center[1] + dx * std::sin(sweep) + dy * std::cos(sweep), 0};
+        path = Path::arc(start, center, sweep, end);
+        break;
+    }
+    case Family::Arc2: {
+        const Point3 end{point(0, c.f64(2)), point(1, c.f64(3)), 0};
+        const double theta = c.f64(4) * kDegree;
+        const double dx = end[0] - start[0], dy = end[1] - start[1], chord = std::hypot(dx, dy);
+        if (chord == 0 || theta == 0 || std::fabs(theta) >= 2 * std::numbers::pi)
+            return kN750AngleCalcu;
+        const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
+        const double h = std::sqrt(std::max(r * r - chord * chord / 4, 0.0));
+        // Counter-clockwise arcs of up to half a turn have their centre left of the chord.
+        const double side = (theta > 0 ? 1 : -1) * (std::fabs(theta) <= std::numbers::pi ? 1 : -1);
+        const Point3 center{(start[0] + end[0]) / 2 - dy / chord * h * side,
+                            (start[1] + end[1]) / 2 + dx / chord * h * side, 0};
+        path = Path::arc(start, center, theta, end);
+        break;
+    }
+    case Family::Arc3: {
+        const Point3 center{point(0, c.f64(2)), point(1, c.f64(3)), 0};
+        const Point3 end{point(0, c.f64(4)), point(1, c.f64(5)), 0};
+        path = Path::arc(start, center, sweepBetween(start, end, center[0], center[1], c.in(6) == 1), end);
+        break;
+    }
+    case Family::Heli: {
+        const Point3 center{point(0, c.f64(2)), point(1, c.f64(3)), 0};
+        const double depth = c.f64(4), pitch = c.f64(5);
+        if (pitch == 0)
+            return kN750PitchZero;
+        const double sweep = (c.in(6) == 1 ? 2 : -2) * std::numbers::pi * std::fabs(depth / pitch);
+        const double dx = start[0] - center[0], dy = start[1] - center[1];
+        const Point3 end{center[0] + dx * std::cos(sweep) - dy * std::sin(sweep),
+                         center[1] + dx * std::sin(sweep) + dy * std::cos(sweep), point(2, depth)};
+        path = Path::arc(start, center, sweep, end);
+        break;
+    }
+    }
+    if (int16_t st = limitsAllow(card->motion, axes, n, start, path.end()))
+        return st;
+    card->motion.start(axes, n, path, trapezoid(path.length(), sp.str, sp.max, sp.tacc, sp.tdec, scurve));
+    return kOk;
+}
+
+template <bool SCurve> int16_t continuousMove(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    const int axis = static_cast<int>(c.in(1));
+    if (int16_t st = card->motion.checkAxes(&axis, 1))
+        return st;
+    const Speeds sp{c.f64(2), c.f64(3), c.f64(4), 0};
+    if (int16_t st = checkSpeeds(sp))
+        return st;
+    const double dir = c.in(5) == 1 ? -1 : 1;
+    if (a->active(dir > 0 ? N750Signal::ElPlus : N750Signal::ElMinus))
+        return kN750RangeError;
+    card->motion.start(&axis, 1, Path::ray({a->cmd, 0, 0}, {dir, 0, 0}), continuous(sp.str, sp.max, sp.tacc, SCurve));
+    return kOk;
+}
+
+// Homing: mode 1..35 in five groups of seven (1-7 ORG, 8-14 ORG then the
+// next EZ, 15-21 EL, 22-28 EL then the next EZ, 29-35 EZ); the first, third,
+// fifth and seventh mode of a group search towards minus, the others towards
+// plus. The axis ends at the switch plus the home offset.
+int16_t homeMove(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    const int axis = static_cast<int>(c.in(1));
+    if (int16_t st = card->motion.checkAxes(&axis, 1))
+        return st;
+    const std::vector<double> cfg =
+        a->settings.count("home_config") ? a->settings["home_config"] : std::vector<double>{1, 0, 0, 1000, 0.1};
+    const int mode = static_cast<int>(cfg[0]);
+    if (mode < 1 || mode > 35)
+        return kNoSupportMode;
+    const Speeds sp{cfg[2], cfg[3], cfg[4], cfg[4]};
+    if (int16_t st = checkSpeeds(sp))
+        return st;
+    const int group = (mode - 1) / 7;
+    const double dir = (mode - 1) % 7 % 2 == 0 ? -1 : 1;
+    const double limit = dir > 0 ? a->pel : a->mel;
+    auto nextIndex = [&](double from) {
+        const double ppt = a->pulsesPerTurn > 0 ? a->pulsesPerTurn : 1;
+        const double k = dir > 0 ? std::floor(from / ppt) + 1 : std::ceil(from / ppt) - 1;
+        return k * ppt;
+    };
+    double sw = group <= 1 ? a->org : group <= 3 ? limit : nextIndex(a->cmd);
+    if (group == 1 || group == 3)
+        sw = nextIndex(sw);
+    std::deque<N750Move::Segment> segs;
+    double at = a->cmd;
+    auto go = [&](double to) {
+        if (to == at)
+            return;
+        const Path p = Path::line({at, 0, 0}, {to, 0, 0});
+        segs.push_back({p, trapezoid(p.length(), sp.str, sp.max, sp.tacc, sp.tdec, false)});
+        at = to;
+    };
+    // A switch behind the search direction is found after the limit ahead.
+    if ((sw - at) * dir < 0)
+        go(limit);
+    go(sw);
+    go(sw + cfg[1]);
+    if (segs.empty())
+        go(at + dir); // already there: a single step marks the search
+    card->motion.startSegments(&axis, 1, std::move(segs), true);
+    return kOk;
+}
+
+int16_t sdStop(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    const double tdec = c.f64(2);
+    if (tdec < 0 || !std::isfinite(tdec))
+        return kN750AccTimeError;
+    card->motion.stop(static_cast<int>(c.in(1)), tdec);
+    return kOk;
+}
+
+int16_t emgStop(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    card->motion.stopNow(static_cast<int>(c.in(1)));
+    return kOk;
+}
+
+// Readouts and outputs of one axis.
+enum class Read { Io, Command, Position, Error, Target, Speed, Done };
+
+template <Read R> int16_t read(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    switch (R) {
+    case Read::Io:
+        c.out(2, a->statusWord());
+        break;
+    case Read::Command:
+        c.out(2, std::llround(a->command()));
+        break;
+    case Read::Position:
+        c.outF(2, a->feedback());
+        break;
+    case Read::Error:
+        c.out(2, std::clamp<int64_t>(std::llround(a->cmd - a->enc), -32768, 32767));
+        break;
+    case Read::Target:
+        c.outF(2, a->target + a->cmdOffset);
+        break;
+    case Read::Speed:
+        c.outF(2, a->speed);
+        break;
+    case Read::Done:
+        c.out(2, card->motion.doneCode(static_cast<int>(c.in(1))));
+        break;
+    }
+    return kOk;
+}
+
+enum class Write { Servo, Position, Command, Target, AMoveSource };
+
+template <Write W> int16_t write(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    switch (W) {
+    case Write::Servo:
+        a->svon = c.in(2) != 0;
+        break;
+    case Write::Position:
+        a->encOffset = c.f64(2) - std::round(a->enc);
+        break;
+    case Write::Command:
+        a->cmdOffset = static_cast<double>(c.in(2)) - a->cmd;
+        break;
+    case Write::Target:
+        a->target = c.f64(2) - a->cmdOffset;
+        break;
+    case Write::AMoveSource:
+        if (c.in(2) != 0 && c.in(2) != 1)
+            return kRangeError;
+        a->aMoveSource = static_cast<int16_t>(c.in(2));
+        break;
+    }
+    return kOk;
+}
+
+void registerStarts(const char *family, Handler h)
+{
+    for (const char *v : {"tr", "ta", "sr", "sa"})
+        registerHandler(("_n750_start_" + std::string(v) + "_" + family).c_str(), h);
+}
+
+} // namespace
+
+void registerN750AxisRoutines()
+{
+    for (const char *name :
+         {"_n750_set_alm", "_n750_set_inp", "_n750_set_ell", "_n750_set_org", "_n750_set_ez", "_n750_set_ltc_logic",
+          "_n750_set_ltc_src", "_n750_set_erc", "_n750_set_sd", "_n750_set_pls_outmode", "_n750_set_pls_outwidth",
+          "_n750_set_feedback_src", "_n750_set_pls_iptmode", "_n750_set_pls_outfastmode", "_n750_set_move_ratio",
+          "_n750_home_config", "_n750_set_electronic_cam", "_n750_set_int_factor", "_n750_home_stop_mode"})
+        registerHandler(name, storeSetting);
+    registerStarts("move", startMove<Family::Move>);
+    registerStarts("move_xy", startMove<Family::Line2>);
+    registerStarts("move_xyz", startMove<Family::Line3>);
+    registerStarts("arc_xy", startMove<Family::Arc>);
+    registerStarts("arc2_xy", startMove<Family::Arc2>);
+    registerStarts("arc3_xy", startMove<Family::Arc3>);
+    registerStarts("heli_xy", startMove<Family::Heli>);
+    registerHandler("_n750_tv_move", continuousMove<false>);
+    registerHandler("_n750_sv_move", continuousMove<true>);
+    registerHandler("_n750_home_move", homeMove);
+    registerHandler("_n750_sd_stop", sdStop);
+    registerHandler("_n750_emg_stop", emgStop);
+    registerHandler("_n750_get_io_status", read<Read::Io>);
+    registerHandler("_n750_get_command", read<Read::Command>);
+    registerHandler("_n750_get_position", read<Read::Position>);
+    registerHandler("_n750_get_error_counter", read<Read::Error>);
+    registerHandler("_n750_get_target_pos", read<Read::Target>);
+    registerHandler("_n750_get_current_speed", read<Read::Speed>);
+    registerHandler("_n750_motion_done", read<Read::Done>);
+    registerHandler("_n750_set_servo", write<Write::Servo>);
+    registerHandler("_n750_set_position", write<Write::Position>);
+    registerHandler("_n750_set_command", write<Write::Command>);
+    registerHandler("_n750_reset_target_pos", write<Write::Target>);
+    registerHandler("_n750_set_a_move_feedback_src", write<Write::AMoveSource>);
+}
+
+} // namespace sim
