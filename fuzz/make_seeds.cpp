@@ -190,6 +190,39 @@ void wireCallSeeds()
         write("wire_call", std::string("malformed-") + name, bytes);
 }
 
+// Per routine: its number, the caller's lengths (2 each), and the daemon's
+// reply with a value in every out element.
+void wireReplySeeds()
+{
+    for (int id = 0; id < cardapi_routine_count; ++id) {
+        const cardapi_routine &r = cardapi_routines[id];
+        fuzz::CallerArgs a = callerOf(r);
+        Bytes m;
+        if (!wire::encodeCall(r, a.ptrs(), m))
+            continue;
+        wire::Call call;
+        std::string why;
+        if (!call.decode(m.data() + 6, m.size() - 6, why))
+            continue;
+        for (int k = 0; k < r.nparams; ++k)
+            for (uint32_t i = 0; r.params[k].dir != CARDAPI_IN && i < call.count(k); ++i)
+                call.setF(k, i, 100.25 + k + i);
+        Bytes reply;
+        call.encodeReply(0, reply);
+        Bytes seed = le(static_cast<uint16_t>(id));
+        for (int k = 0; k < r.nparams; ++k) {
+            bool isLength = false;
+            for (int j = 0; j < r.nparams; ++j)
+                isLength = isLength || (r.params[j].is_array && r.params[j].len_param == k);
+            if (isLength)
+                seed.push_back(2);
+        }
+        write("wire_reply", std::string("reply") + r.name, cat(seed, Bytes(reply.begin() + 6, reply.end())));
+        if (id == 0)
+            write("wire_reply", "refusal", cat(seed, le(wire::kBadRequest)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -200,5 +233,6 @@ int main(int argc, char **argv)
     }
     g_out = argv[1];
     wireCallSeeds();
+    wireReplySeeds();
     return 0;
 }

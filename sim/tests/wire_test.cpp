@@ -458,8 +458,13 @@ TEST(Marshalling, ReplyThatDoesNotMatchTheCallIsRefused)
         reply({{4, Bytes{'x', 'y', 0, 0}}, {1, Bytes{2, 0}}}, 1), // trailing byte
         Bytes{0},                                                 // no status
     };
-    for (const Bytes &b : bad)
+    for (const Bytes &b : bad) {
+        text[0] = 'a';
+        length = 9;
         EXPECT_EQ(wire::decodeReply(r, args, b.data(), b.size()), wire::kBadRequest);
+        EXPECT_EQ(text[0], 'a') << "a refused reply writes no out value";
+        EXPECT_EQ(length, 9);
+    }
     // The daemon's refusal carries its status alone.
     Bytes refusal;
     wire::putU16(refusal, static_cast<uint16_t>(wire::kBadRequest));

@@ -211,6 +211,8 @@ int16_t decodeReply(const cardapi_routine &r, void *const *args, const uint8_t *
     // A refusal carries the status alone, whatever the routine's outs.
     if (n == 2 && status == kBadRequest)
         return status;
+    // The whole reply is checked before any out value is written: a reply
+    // that does not match leaves the caller's variables as they were.
     size_t at = 2;
     for (int k = 0; k < r.nparams; ++k) {
         const cardapi_param &pa = r.params[k];
@@ -223,11 +225,22 @@ int16_t decodeReply(const cardapi_routine &r, void *const *args, const uint8_t *
         size_t bytes = dataBytes(pa, cnt);
         if (bytes > n - at || cnt != static_cast<uint64_t>(elementCount(r, k, args)))
             return kBadRequest;
+        at += bytes;
+    }
+    if (at != n)
+        return kBadRequest;
+    at = 2;
+    for (int k = 0; k < r.nparams; ++k) {
+        const cardapi_param &pa = r.params[k];
+        if (pa.dir == CARDAPI_IN)
+            continue;
+        size_t bytes = dataBytes(pa, getU32(p + at));
+        at += 4;
         if (bytes)
             std::memcpy(args[k], p + at, bytes);
         at += bytes;
     }
-    return at == n ? status : kBadRequest;
+    return status;
 }
 
 bool Call::decode(const uint8_t *p, size_t n, std::string &why)
