@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "caller_args.h"
 #include "wire.h"
 
@@ -223,6 +224,113 @@ void wireReplySeeds()
     }
 }
 
+Bytes text(const std::string &s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// The default bench, the tests' small bench, and entries that use every key.
+void benchFileSeeds()
+{
+    write("bench_file", "default", text(sim::Bench::defaultBenchText()));
+    write("bench_file", "small", text(R"({
+      "motion_cards": [
+        {"card_no": 0, "version": 100, "dio_in": "0x55", "slaves": [
+          {"node": 1, "kind": "T2", "version": 2},
+          {"node": 3, "kind": "HX1PY", "socket": 2, "module_version": 7},
+          {"node": 4, "kind": "NL-4PX-Mode2"}
+        ]},
+        {"card_no": 1, "version": 130, "task_time_us": 2000, "slaves": [
+          {"node": 2, "kind": "NL-4AI"},
+          {"node": 12, "kind": "T2"}
+        ]}
+      ],
+      "second_cards": [ {"card_no": 0, "version": 300}, {"card_no": 3, "version": 310} ],
+      "dio_cards": [],
+      "clock": {"mode": "manual"}
+    })"));
+    write("bench_file", "every-key", text(R"({
+      "motion_cards": [
+        {"card_no": 2, "version": "0x60", "task_time_us": 500, "boot_fails": false, "bus_init_error": 0,
+         "ring_error": 0, "version_error": 0, "dio_in": 3, "extra_node_bits": 0, "slaves": [
+          {"node": 5, "device_type": "0x04020192", "identity": "0x6000", "version": 3, "present": true,
+           "firmware": 12003, "pulses_per_rev": 10000, "home": 500, "pel": 100000, "mel": null,
+           "soft_plus": 90000, "soft_minus": -90000, "following_limit": 5000, "di": 8},
+          {"node": 6, "kind": "HX1PW", "socket": 6, "module_fault": 0, "module_version": 2}
+        ]}
+      ],
+      "second_cards": [ {"card_no": 1, "version": 300, "initial_status": 26} ],
+      "dio_cards": [
+        {"instance": 0, "card_no": 0, "hardware_id": 2308, "fpga_version": 33, "fpga_test_version": 5,
+         "inputs": 15, "outputs": 0, "loopback": true,
+         "faults": {"empty_window": false, "list_count": 2, "pcr_refuse": false, "no_irq": false}},
+        {"instance": 3, "card_no": 1, "wiring": [{"from": "pwm1", "to": "counter3"}, {"from": "pulse0", "to": "in40"},
+         {"from": "out63", "to": "counter7"}]}
+      ],
+      "clock": {"mode": "stepped", "quantum_us": 1000}
+    })"));
+    write("bench_file", "refused-unknown-key", text(R"({"dio_cards": [{"instance": 0, "loopbak": true}]})"));
+    write("bench_file", "refused-instance", text(R"({"dio_cards": [{"instance": 16}]})"));
+    write("bench_file", "refused-wire", text(R"({"dio_cards": [{"wiring": [{"from": "pwm4", "to": "in0"}]}]})"));
+}
+
+// Command lines as the control client sends them: arguments separated by
+// NUL, one command per line.
+Bytes commands(std::initializer_list<std::vector<std::string>> list)
+{
+    Bytes b;
+    for (const auto &args : list) {
+        if (!b.empty())
+            b.push_back('\n');
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i)
+                b.push_back(0);
+            b.insert(b.end(), args[i].begin(), args[i].end());
+        }
+    }
+    return b;
+}
+
+void controlSeeds()
+{
+    const std::pair<const char *, Bytes> rows[] = {
+        {"show", commands({{"show"}, {"time"}, {"log", "20"}, {"help"}})},
+        {"clock-stepped", commands({{"clock", "stepped", "1ms"}, {"advance", "10ms"}, {"time"}})},
+        {"set-slave", commands({{"set", "slave", "0", "1", "home", "500"},
+                                {"set", "slave", "0", "1", "pel", "none"},
+                                {"set", "slave", "0", "2", "identity", "0x6030"},
+                                {"advance", "5ms"}})},
+        {"set-card", commands({{"set", "card", "0", "cycle_irq_nodes", "0xFFF"},
+                               {"set", "card", "1", "task_time_us", "500"},
+                               {"advance", "2ms"}})},
+        {"set-n750", commands({{"set", "n750", "0", "initial_status", "26"}, {"irq-axis", "0", "1", "5"}})},
+        {"faults", commands({{"fault", "alarm", "0", "1", "4660"},
+                             {"fault", "stall", "0", "1", "on", "0"},
+                             {"fault", "boot", "1", "on"},
+                             {"fault", "coupler", "1", "9", "3"},
+                             {"fault", "drop", "0", "12"},
+                             {"fault", "duplicate", "1", "0"},
+                             {"fault", "ring", "0", "5"}})},
+        {"irq", commands({{"irq", "0", "1"}, {"irq", "0", "3", "7"}})},
+        {"dio-inputs", commands({{"dio", "in", "0", "0x0F"}, {"dio", "irq", "0", "2"}, {"dio", "show"}})},
+        {"dio-wiring", commands({{"dio", "wire", "0", "pwm1", "counter3"}, {"dio", "unwire", "0", "in5"}})},
+        {"dio-mpg", commands({{"dio", "mpg", "0", "turn", "-25"}, {"dio", "mpg", "0", "axis", "2"}})},
+        {"dio-feed", commands({{"dio", "feed", "0", "5", "1000", "10"}, {"advance", "1s"}, {"dio", "show"}})},
+        {"dio-registers", commands({{"dio", "counter", "0", "5", "0xFFFFFFF0"},
+                                    {"dio", "reg", "0", "0x44"},
+                                    {"dio", "writes", "0", "10"},
+                                    {"dio", "requests", "0"}})},
+        {"dio-fault", commands({{"dio", "fault", "0", "list-count", "3"}, {"dio", "fault", "0", "no-irq", "on"}})},
+        {"load-json",
+         commands({{"load-json", R"({"motion_cards": [{"card_no": 0, "slaves": [{"node": 1, "kind": "T2"}]}],)"
+                                 R"( "dio_cards": [{"instance": 2, "loopback": true}]})"},
+                   {"dio", "in", "2", "1"}})},
+        {"refused", commands({{"advance", "2h"}, {"set", "slave", "0", "13", "home", "1"}, {"frobnicate"}})},
+    };
+    for (const auto &[name, bytes] : rows)
+        write("control", name, bytes);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -234,5 +342,7 @@ int main(int argc, char **argv)
     g_out = argv[1];
     wireCallSeeds();
     wireReplySeeds();
+    benchFileSeeds();
+    controlSeeds();
     return 0;
 }
