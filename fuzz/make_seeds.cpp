@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/j904_endpoint.h"
 #include "bench.h"
 #include "caller_args.h"
 #include "wire.h"
@@ -331,6 +332,67 @@ void controlSeeds()
         write("control", name, bytes);
 }
 
+// A driver request as TALLIX sends it: header, then the in buffer.
+Bytes request(uint32_t type, uint32_t code, const Bytes &in, uint32_t outLength, uint32_t magic = j904abi::kMessageMagic,
+              int inLengthDelta = 0)
+{
+    j904abi::RequestHeader h{magic, type, code, static_cast<uint32_t>(static_cast<int>(in.size()) + inLengthDelta),
+                             outLength};
+    Bytes b(sizeof h);
+    std::memcpy(b.data(), &h, sizeof h);
+    return cat(b, in);
+}
+
+// Messages in the target's framing: a 16-bit length before each.
+Bytes messages(uint8_t flags, std::initializer_list<Bytes> list)
+{
+    Bytes b{flags};
+    for (const Bytes &m : list)
+        b = cat(cat(b, le(static_cast<uint16_t>(m.size()))), m);
+    return b;
+}
+
+Bytes words(std::initializer_list<uint32_t> list)
+{
+    Bytes b;
+    for (uint32_t w : list)
+        b = cat(b, le(w));
+    return b;
+}
+
+void j904RequestSeeds()
+{
+    using namespace j904abi;
+    const uint32_t config = 0x80010000; // the first card's configuration address
+    const uint32_t io = 0xE000;         // and its I/O space
+    const Bytes open = request(kOpenDevice, 0, {}, 0);
+    auto ioctl = [](uint32_t code, const Bytes &in, uint32_t out) { return request(kIoControl, code, in, out); };
+    const std::pair<const char *, Bytes> rows[] = {
+        {"open-lists", messages(0, {open, ioctl(0x80002000, {}, 256), ioctl(0x80002020, {}, 256),
+                                    ioctl(0x80002024, {}, 256), ioctl(0x80002030, {}, 256), ioctl(0x8000202c, {}, 256),
+                                    ioctl(0x80002004, {}, 256)})},
+        {"ports", messages(2, {ioctl(0x8000a054, words({io + 0x10, 0x12345678}), 0),
+                               ioctl(0x80006048, words({io + 0x10, 0}), 8), ioctl(0x8000a04c, words({io + 1, 7}), 0),
+                               ioctl(0x80006040, words({io + 1, 0}), 8), ioctl(0x8000a050, words({io + 2, 9}), 0),
+                               ioctl(0x80006044, words({io + 2, 0}), 8)})},
+        {"config-ports", messages(2, {ioctl(0x8000a054, words({0xCF8, config | 0x3C}), 0),
+                                      ioctl(0x80006048, words({0xCFC, 0}), 8),
+                                      ioctl(0x8000a054, words({0xCFC, 0x0107}), 0)})},
+        {"config", messages(2, {ioctl(0x80006058, words({config, 0x3C, 0}), 12),
+                                ioctl(0x8000a05c, words({config, 0x04, 7}), 12)})},
+        {"interrupt-setup", messages(2, {ioctl(0x800020c0, Bytes(256, 0), 0), request(kSync, 0, {}, 0)})},
+        {"event", messages(1, {request(kOpenEvent, 0, {}, 0)})},
+        {"refused-before-open", messages(0, {ioctl(0x80002000, {}, 256)})},
+        {"refused-magic", messages(2, {request(kIoControl, 0x80002000, {}, 256, 0x12345678)})},
+        {"refused-in-length", messages(2, {request(kIoControl, 0x80006048, words({io, 0}), 8, kMessageMagic, 4)})},
+        {"refused-out-length", messages(2, {ioctl(0x80002000, {}, 257)})},
+        {"refused-short-out", messages(2, {ioctl(0x80002000, {}, 16), ioctl(0x80006048, words({io, 0}), 4)})},
+        {"refused-event-request", messages(1, {ioctl(0x80002000, {}, 256)})},
+    };
+    for (const auto &[name, bytes] : rows)
+        write("j904_request", name, bytes);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -344,5 +406,6 @@ int main(int argc, char **argv)
     wireReplySeeds();
     benchFileSeeds();
     controlSeeds();
+    j904RequestSeeds();
     return 0;
 }
