@@ -333,8 +333,8 @@ void controlSeeds()
 }
 
 // A driver request as TALLIX sends it: header, then the in buffer.
-Bytes request(uint32_t type, uint32_t code, const Bytes &in, uint32_t outLength, uint32_t magic = j904abi::kMessageMagic,
-              int inLengthDelta = 0)
+Bytes request(uint32_t type, uint32_t code, const Bytes &in, uint32_t outLength,
+              uint32_t magic = j904abi::kMessageMagic, int inLengthDelta = 0)
 {
     j904abi::RequestHeader h{magic, type, code, static_cast<uint32_t>(static_cast<int>(in.size()) + inLengthDelta),
                              outLength};
@@ -368,16 +368,16 @@ void j904RequestSeeds()
     const Bytes open = request(kOpenDevice, 0, {}, 0);
     auto ioctl = [](uint32_t code, const Bytes &in, uint32_t out) { return request(kIoControl, code, in, out); };
     const std::pair<const char *, Bytes> rows[] = {
-        {"open-lists", messages(0, {open, ioctl(0x80002000, {}, 256), ioctl(0x80002020, {}, 256),
-                                    ioctl(0x80002024, {}, 256), ioctl(0x80002030, {}, 256), ioctl(0x8000202c, {}, 256),
-                                    ioctl(0x80002004, {}, 256)})},
-        {"ports", messages(2, {ioctl(0x8000a054, words({io + 0x10, 0x12345678}), 0),
-                               ioctl(0x80006048, words({io + 0x10, 0}), 8), ioctl(0x8000a04c, words({io + 1, 7}), 0),
-                               ioctl(0x80006040, words({io + 1, 0}), 8), ioctl(0x8000a050, words({io + 2, 9}), 0),
-                               ioctl(0x80006044, words({io + 2, 0}), 8)})},
-        {"config-ports", messages(2, {ioctl(0x8000a054, words({0xCF8, config | 0x3C}), 0),
-                                      ioctl(0x80006048, words({0xCFC, 0}), 8),
-                                      ioctl(0x8000a054, words({0xCFC, 0x0107}), 0)})},
+        {"open-lists",
+         messages(0, {open, ioctl(0x80002000, {}, 256), ioctl(0x80002020, {}, 256), ioctl(0x80002024, {}, 256),
+                      ioctl(0x80002030, {}, 256), ioctl(0x8000202c, {}, 256), ioctl(0x80002004, {}, 256)})},
+        {"ports",
+         messages(2, {ioctl(0x8000a054, words({io + 0x10, 0x12345678}), 0), ioctl(0x80006048, words({io + 0x10, 0}), 8),
+                      ioctl(0x8000a04c, words({io + 1, 7}), 0), ioctl(0x80006040, words({io + 1, 0}), 8),
+                      ioctl(0x8000a050, words({io + 2, 9}), 0), ioctl(0x80006044, words({io + 2, 0}), 8)})},
+        {"config-ports",
+         messages(2, {ioctl(0x8000a054, words({0xCF8, config | 0x3C}), 0), ioctl(0x80006048, words({0xCFC, 0}), 8),
+                      ioctl(0x8000a054, words({0xCFC, 0x0107}), 0)})},
         {"config", messages(2, {ioctl(0x80006058, words({config, 0x3C, 0}), 12),
                                 ioctl(0x8000a05c, words({config, 0x04, 7}), 12)})},
         {"interrupt-setup", messages(2, {ioctl(0x800020c0, Bytes(256, 0), 0), request(kSync, 0, {}, 0)})},
@@ -391,6 +391,39 @@ void j904RequestSeeds()
     };
     for (const auto &[name, bytes] : rows)
         write("j904_request", name, bytes);
+}
+
+// A client's shared memory: the header as the bench made it with head moved
+// on, the window, and the ring's entries.
+Bytes sharedMemory(uint64_t tail, const std::vector<j904abi::LogEntry> &entries, uint64_t head = UINT64_MAX)
+{
+    j904abi::ShmHeader h{j904abi::kShmMagic, j904abi::kShmVersion, 8192 + 4096 * 16, 8192, 4096, 0, 0, 0};
+    h.tail = tail;
+    h.head = head == UINT64_MAX ? tail + entries.size() : head;
+    Bytes b(sizeof h);
+    std::memcpy(b.data(), &h, sizeof h);
+    b.resize(b.size() + 0x100, 0); // the window
+    Bytes ring(4096 * sizeof(j904abi::LogEntry), 0);
+    for (size_t i = 0; i < entries.size(); ++i)
+        std::memcpy(ring.data() + ((tail + i) % 4096) * sizeof(j904abi::LogEntry), &entries[i], sizeof entries[i]);
+    size_t used = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        used = std::max(used, ((tail + i) % 4096 + 1) * sizeof(j904abi::LogEntry));
+    ring.resize(used);
+    return cat(b, ring);
+}
+
+void writeLogSeeds()
+{
+    const uint32_t w = 4096; // the window's offset in the shared memory
+    write("write_log", "outputs", sharedMemory(0, {{w + 0x08, 4, 0xFF, 0}, {w + 0x0C, 4, 1, 0}}));
+    write("write_log", "widths",
+          sharedMemory(5, {{w + 0x20, 2, 0x8001, 0}, {w + 0x23, 1, 0x80, 0}, {w + 0x40, 4, 7, 0}}));
+    write("write_log", "wrapping", sharedMemory(4094, {{w + 0x08, 4, 1, 0}, {w + 0x08, 4, 2, 0}, {w + 0x08, 4, 3, 0}}));
+    write("write_log", "refused-entries",
+          sharedMemory(0, {{0, 4, 1, 0}, {w + 0x100, 4, 1, 0}, {w + 0x02, 4, 1, 0}, {w + 0x08, 3, 1, 0}}));
+    write("write_log", "head-beyond-the-ring", sharedMemory(0, {{w + 0x08, 4, 1, 0}}, 100000));
+    write("write_log", "tail-beyond-head", sharedMemory(10, {}, 3));
 }
 
 } // namespace
@@ -407,5 +440,6 @@ int main(int argc, char **argv)
     benchFileSeeds();
     controlSeeds();
     j904RequestSeeds();
+    writeLogSeeds();
     return 0;
 }
