@@ -11,6 +11,7 @@
 #include "abi/j904_endpoint.h"
 #include "bench.h"
 #include "caller_args.h"
+#include "config/bus_config.h"
 #include "wire.h"
 
 namespace {
@@ -426,6 +427,32 @@ void writeLogSeeds()
     write("write_log", "tail-beyond-head", sharedMemory(10, {}, 3));
 }
 
+// A file the program wrote (defaults and a few entered values), its first
+// record alone, and an empty file.
+void busConfigSeeds()
+{
+    namespace qc = quillon::config;
+    auto *c = new qc::BusConfig;
+    qc::LoadBusDefaults(*c);
+    c->PtpDistance[13] = 50000;
+    c->PtpAccTime[13] = 0.3;
+    c->Circle2Angle[2] = 90;
+    c->Circle3CenterX[400] = -7;
+    c->RLineParam[399] = 1.5;
+    c->TaskTimeSelection = 1;
+    c->MenuChecks = {1, 0, 1, 0};
+    c->MultiAxisTestParam12 = 12;
+    fs::create_directories(g_out / "bus_config");
+    const std::string path = (g_out / "bus_config" / "written-by-the-program").string();
+    if (!qc::WriteBusConfig(*c, path))
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::vector<uint8_t> head;
+    if (qc::ReadFileHead(path, qc::kBusRecordSize, head))
+        write("bus_config", "first-record", head);
+    write("bus_config", "empty", {});
+    delete c;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -441,5 +468,6 @@ int main(int argc, char **argv)
     controlSeeds();
     j904RequestSeeds();
     writeLogSeeds();
+    busConfigSeeds();
     return 0;
 }
