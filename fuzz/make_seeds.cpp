@@ -453,6 +453,42 @@ void busConfigSeeds()
     delete c;
 }
 
+// The replies a card's driver gives TALLIX's open, in its order, then a few
+// more; the shared memory as the bench lays it out (a smaller ring).
+void tallixRepliesSeeds()
+{
+    auto reply = [](uint32_t status, const std::vector<uint64_t> &slots, bool pass = false, size_t bytes = 256) {
+        j904abi::ReplyHeader h{j904abi::kMessageMagic, status, static_cast<uint32_t>(bytes)};
+        Bytes body(bytes, 0);
+        if (!slots.empty())
+            std::memcpy(body.data(), slots.data(), std::min(bytes, slots.size() * 8));
+        Bytes b(sizeof h);
+        std::memcpy(b.data(), &h, sizeof h);
+        b = cat(b, body);
+        return cat(cat(Bytes{static_cast<uint8_t>(pass ? 1 : 0)}, le(static_cast<uint16_t>(b.size()))), b);
+    };
+    const uint64_t mapped = j904abi::kMappedOffsetFlag | 4096;
+    j904abi::ShmHeader h{j904abi::kShmMagic, j904abi::kShmVersion, 24576, 8192, 1024, 0, 0, 0};
+    Bytes shm(sizeof h);
+    std::memcpy(shm.data(), &h, sizeof h);
+    Bytes open = cat(le(static_cast<uint16_t>(24576 - 4096)), shm);
+    open = cat(open, reply(0, {0x80010000, 0xF7000000, 0x100, 0, 0xE001, 0x40}));
+    open = cat(open, reply(0, {1, 0xE000, 0xE000, 0x40}));
+    open = cat(open, reply(0, {1, 0xF7000000, 0x100, mapped}, true));
+    open = cat(open, reply(0, {}));
+    open = cat(open, reply(0, {}));
+    open = cat(open, reply(0, {16, 1, 1, 1}));
+    write("tallix_replies", "open", open);
+    write("tallix_replies", "open-config-port", cat(open, reply(0, {0x80010000, 0x3C, 0x0110}, false, 12)));
+    // Lists whose counts and lengths lie.
+    Bytes lying = cat(le(static_cast<uint16_t>(24576 - 4096)), shm);
+    lying = cat(lying, reply(0, {0x80010000}));
+    lying = cat(lying, reply(0, {255, 0xE000, 0xE000, 0xFFFFFFFF}));
+    lying = cat(lying, reply(0, {10, 0xF7000000, 0xFFFFFFFF, mapped, 0xF7001000, 0x100, mapped | 0x100000}, true));
+    lying = cat(lying, reply(0, {3, 1, 0x100, 0x1234}, false, 16));
+    write("tallix_replies", "lying-lists", lying);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -469,5 +505,6 @@ int main(int argc, char **argv)
     j904RequestSeeds();
     writeLogSeeds();
     busConfigSeeds();
+    tallixRepliesSeeds();
     return 0;
 }
