@@ -25,13 +25,11 @@ constexpr size_t kWholeBegin = 124, kWholeEnd = 4134;
 const std::string &scratchDir()
 {
     static const std::string dir = [] {
-        char d[] = "/dev/shm/fuzz-bus-config-XXXXXX";
-        char t[] = "/tmp/fuzz-bus-config-XXXXXX";
-        const char *made = ::mkdtemp(d);
-        if (!made)
-            made = ::mkdtemp(t);
-        FUZZ_CHECK(made != nullptr);
-        return std::string(made);
+        std::string made = fuzz::scratchDir("/dev/shm/fuzz-bus-config"); // memory, where there is one
+        if (made.empty())
+            made = fuzz::scratchDir("/tmp/fuzz-bus-config");
+        FUZZ_CHECK(!made.empty());
+        return made;
     }();
     return dir;
 }

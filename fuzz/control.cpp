@@ -23,8 +23,8 @@ constexpr size_t kMaxCommands = 6;
 sim::Server &daemon()
 {
     static sim::Server *server = [] {
-        char dir[] = "/tmp/fuzz-control-XXXXXX";
-        FUZZ_CHECK(::mkdtemp(dir) != nullptr);
+        std::string dir = fuzz::scratchDir("/tmp/fuzz-control");
+        FUZZ_CHECK(!dir.empty());
         auto *s = new sim::Server(dir);
         std::string why;
         if (!s->start(why)) {

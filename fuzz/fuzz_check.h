@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -18,6 +21,26 @@ namespace fuzz {
     std::printf("fuzz check failed at %s:%d: %s\n", file, line, what);
     std::fflush(stdout);
     std::abort();
+}
+
+// A new private directory under base (e.g. "/tmp/fuzz-control"), removed
+// when the run ends normally; a run that fails leaves it for a look.
+inline std::string scratchDir(const std::string &base)
+{
+    static std::vector<std::string> made;
+    std::string pattern = base + "-XXXXXX";
+    std::vector<char> d(pattern.begin(), pattern.end());
+    d.push_back(0);
+    if (!::mkdtemp(d.data()))
+        return {};
+    if (made.empty())
+        std::atexit([] {
+            std::error_code ec;
+            for (const std::string &dir : made)
+                std::filesystem::remove_all(dir, ec);
+        });
+    made.emplace_back(d.data());
+    return made.back();
 }
 
 // Takes fixed-width values off the front of the input; past its end they

@@ -3,6 +3,7 @@
 // temporary run directory for the whole run, and raw message exchange.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,9 +37,14 @@ inline bool readReply(int fd, Reply &r)
     m.msg_iovlen = 2;
     m.msg_control = control;
     m.msg_controllen = sizeof control;
-    ssize_t n = ::recvmsg(fd, &m, MSG_CMSG_CLOEXEC);
-    FUZZ_CHECK(n >= 0); // no answer within the limit: the endpoint hangs
-    if (n == 0)
+    ssize_t n;
+    do // the fuzzer's timer interrupts waits
+        n = ::recvmsg(fd, &m, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && errno != ECONNRESET)
+        std::printf("no reply from the endpoint: %s\n", std::strerror(errno));
+    FUZZ_CHECK(n >= 0 || errno == ECONNRESET); // else no answer within the limit: the endpoint hangs
+    if (n <= 0)
         return false;
     r.size = static_cast<size_t>(n);
     for (cmsghdr *c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
@@ -51,9 +57,8 @@ inline sim::j904::Host &host(std::string &dir)
 {
     static std::string runDir;
     static sim::j904::Host *h = [] {
-        char d[] = "/tmp/fuzz-j904-XXXXXX";
-        FUZZ_CHECK(::mkdtemp(d) != nullptr);
-        runDir = d;
+        runDir = fuzz::scratchDir("/tmp/fuzz-j904");
+        FUZZ_CHECK(!runDir.empty());
         auto *made = new sim::j904::Host;
         std::string why;
         if (!made->start(runDir, sim::Bench().dioCards, why)) {
@@ -80,7 +85,11 @@ inline int connectTo(const std::string &path)
 
 inline void send(int fd, const uint8_t *p, size_t n)
 {
-    FUZZ_CHECK(::send(fd, p, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n));
+    ssize_t sent;
+    do
+        sent = ::send(fd, p, n, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    FUZZ_CHECK(sent == static_cast<ssize_t>(n) || (sent < 0 && (errno == EPIPE || errno == ECONNRESET)));
 }
 
 // Opens the device endpoint of the card and returns the request connection,

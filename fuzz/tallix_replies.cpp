@@ -10,6 +10,7 @@
 // library must never read or write outside its buffers or the mapping, and
 // must list only spaces that lie inside the mapping it made.
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -40,10 +41,10 @@ class FakeDriver {
   public:
     FakeDriver()
     {
-        char d[] = "/tmp/fuzz-tallix-XXXXXX";
-        FUZZ_CHECK(::mkdtemp(d) != nullptr);
-        ::setenv("CARDSIM_DIR", d, 1);
-        std::string path = std::string(d) + "/TALLIXW0";
+        std::string dir = fuzz::scratchDir("/tmp/fuzz-tallix");
+        FUZZ_CHECK(!dir.empty());
+        ::setenv("CARDSIM_DIR", dir.c_str(), 1);
+        std::string path = dir + "/TALLIXW0";
         listen_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
@@ -69,7 +70,9 @@ class FakeDriver {
                 continue;
             uint8_t buf[sizeof(j904abi::RequestHeader) + j904abi::kMaxBuffer];
             ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0 || (n < 0 && errno == EINTR)) {
+                if (n < 0)
+                    continue;
                 j904abi::RequestHeader h{};
                 std::memcpy(&h, buf, std::min(sizeof h, static_cast<size_t>(n)));
                 answer(fd, h);
