@@ -224,7 +224,6 @@ TEST(Marshalling, DoubleReadAsIntegerIsZeroForNanAndSaturatesBeyondTheRange)
         void *args[] = {&n, &x};
         int16_t st = roundTrip("_test_big", args, [&](wire::Call &call) {
             EXPECT_EQ(call.at(1, 0), row.read);
-            call.setF(1, 0, row.sent); // stays a double
             return int16_t(0);
         });
         EXPECT_EQ(st, 0);
