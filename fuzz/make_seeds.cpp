@@ -471,6 +471,7 @@ void tallixRepliesSeeds()
     j904abi::ShmHeader h{j904abi::kShmMagic, j904abi::kShmVersion, 24576, 8192, 1024, 0, 0, 0};
     Bytes shm(sizeof h);
     std::memcpy(shm.data(), &h, sizeof h);
+    shm = cat(shm, le(uint32_t(0))); // the driver keeps its ring capacity
     Bytes open = cat(le(static_cast<uint16_t>(24576 - 4096)), shm);
     open = cat(open, reply(0, {0x80010000, 0xF7000000, 0x100, 0, 0xE001, 0x40}));
     open = cat(open, reply(0, {1, 0xE000, 0xE000, 0x40}));
@@ -487,6 +488,10 @@ void tallixRepliesSeeds()
     lying = cat(lying, reply(0, {10, 0xF7000000, 0xFFFFFFFF, mapped, 0xF7001000, 0x100, mapped | 0x100000}, true));
     lying = cat(lying, reply(0, {3, 1, 0x100, 0x1234}, false, 16));
     write("tallix_replies", "lying-lists", lying);
+    // A driver that doubles its ring after the library checked the header.
+    Bytes grown = open;
+    std::memcpy(grown.data() + 2 + sizeof h, "\x00\x08\x00\x00", 4);
+    write("tallix_replies", "ring-grows-later", grown);
 }
 
 } // namespace

@@ -5,10 +5,9 @@
 // and its configuration space.
 //
 // Input: a shared-memory size and header (the driver's side of the write
-// log), then replies, each a flag byte (bit 0: hand over the shared memory),
-// a 16-bit length and the raw reply (header and body, lies included). The
-// library must never read or write outside its buffers or the mapping, and
-// must list only spaces that lie inside the mapping it made.
+// log), a ring capacity the driver writes into that header later, then replies, each a flag byte (bit 0: hand over the
+// shared memory), a 16-bit length and the raw reply (header and body, lies included). The library must never read or
+// write outside its buffers or the mapping, and must list only spaces that lie inside the mapping it made.
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -19,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -53,12 +53,15 @@ class FakeDriver {
         thread_ = std::thread([this] { serve(); });
     }
 
-    void script(std::deque<ScriptedReply> replies, int memory, uint8_t *shm)
+    // laterCapacity: when not 0, the ring capacity the driver writes into
+    // its header at its first sync (after the library checked the header).
+    void script(std::deque<ScriptedReply> replies, int memory, uint8_t *shm, uint32_t laterCapacity = 0)
     {
         std::lock_guard<std::mutex> g(mu_);
         replies_ = std::move(replies);
         memory_ = memory;
         shm_ = shm;
+        laterCapacity_ = laterCapacity;
     }
 
   private:
@@ -90,6 +93,8 @@ class FakeDriver {
         if (h.type == j904abi::kSync && shm_) {
             auto *header = reinterpret_cast<j904abi::ShmHeader *>(shm_);
             std::atomic_ref<uint64_t>(header->tail).store(std::atomic_ref<uint64_t>(header->head).load());
+            if (laterCapacity_)
+                header->ringCapacity = std::exchange(laterCapacity_, 0);
         } else if (h.type == j904abi::kIoControl) {
             if (replies_.empty()) {
                 reinterpret_cast<j904abi::ReplyHeader *>(bytes.data())->status = j904abi::kRefused;
@@ -122,6 +127,7 @@ class FakeDriver {
     std::deque<ScriptedReply> replies_;
     int memory_ = -1;
     uint8_t *shm_ = nullptr;
+    uint32_t laterCapacity_ = 0;
 };
 
 class Card : public tallix::CBaseDeviceObject {
@@ -148,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint8_t &b : header)
         b = in.take<uint8_t>();
     std::memcpy(shm, header, sizeof header);
+    uint32_t laterCapacity = in.take<uint32_t>();
 
     std::deque<ScriptedReply> replies;
     std::span<const uint8_t> rest = in.rest();
@@ -163,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += len;
         replies.push_back(std::move(r));
     }
-    driver->script(std::move(replies), memory, shm);
+    driver->script(std::move(replies), memory, shm, laterCapacity);
 
     {
         Card card;
