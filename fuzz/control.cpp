@@ -114,9 +114,16 @@ std::string visible()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string out;
-    FUZZ_CHECK(run({"default"}, out) == 0);
-    FUZZ_CHECK(run({"clock", "manual"}, out) == 0);
-    FUZZ_CHECK(run({"log-clear"}, out) == 0);
+    // Back to the default bench unless the last input's commands were all
+    // refused (and so, as checked, left it as it was): a reset costs
+    // milliseconds, most inputs are refused.
+    static bool changed = true;
+    if (changed) {
+        FUZZ_CHECK(run({"default"}, out) == 0);
+        FUZZ_CHECK(run({"clock", "manual"}, out) == 0);
+        FUZZ_CHECK(run({"log-clear"}, out) == 0);
+        changed = false;
+    }
 
     std::string text(reinterpret_cast<const char *>(data), size);
     // What the client sees, taken again only after a command that succeeded
@@ -145,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!args.empty() && args[0] == "clock" && args.size() > 1 && args[1] == "real")
             continue;
         if (run(args, out) == 0) {
+            changed = true;
             seen = visible();
             continue;
         }
