@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "axis_settings.h"
+#include "card_model.h"
 #include "io_model.h"
 #include "cardapi/desc.h"
 #include "wiring.h"
@@ -304,6 +305,13 @@ void Bench::load(const json &j)
             if (o.instance == d.instance)
                 throw std::runtime_error(where + ": instance " + std::to_string(d.instance) + " used twice");
         d.config = c.dump();
+        // The card's own values (identities, inputs, faults) are read by its
+        // model: a bench it cannot build is refused here, not left unserved.
+        try {
+            j904::CardModel probe(d);
+        } catch (const std::exception &e) {
+            throw std::runtime_error(where + ": " + e.what());
+        }
         dc.push_back(d);
     }
     // Read whole before anything changes: a refused bench leaves the old one as it was.

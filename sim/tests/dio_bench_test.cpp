@@ -42,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "dio_cards[0].wiring[0]: 'pwm4' is no source"},
         RefusedEntry{"NoSuchTarget", R"({"wiring": [{"from": "out0", "to": "counter8"}]})",
                      "dio_cards[0].wiring[0]: 'counter8' is no target"},
-        RefusedEntry{"WireNotAnObject", R"({"wiring": ["out0 in0"]})", "dio_cards[0].wiring[0]: expected"}),
+        RefusedEntry{"WireNotAnObject", R"({"wiring": ["out0 in0"]})", "dio_cards[0].wiring[0]: expected"},
+        RefusedEntry{"HardwareIdNotAnInteger", R"({"hardware_id": "0x0904"})",
+                     "dio_cards[0]: hardware_id must be an integer 0..65535"},
+        RefusedEntry{"FpgaVersionBeyondAByte", R"({"fpga_version": 256})",
+                     "dio_cards[0]: fpga_version must be an integer 0..255"},
+        RefusedEntry{"FaultSwitchNotABoolean", R"({"faults": {"no_irq": 1}})", "dio_cards[0]: [json.exception"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(BenchTest, WiredInputsFollowTheirSourceTheOthersTheControlClient)

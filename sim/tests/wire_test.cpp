@@ -198,6 +198,54 @@ TEST(Marshalling, ScalarsOfEveryKindInEveryDirection)
     }
 }
 
+// A model may read a double argument as an integer; the double comes from
+// another process, so any bit pattern must give a defined value.
+TEST(Marshalling, DoubleReadAsIntegerIsZeroForNanAndSaturatesBeyondTheRange)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double sent;
+        int64_t read;
+    } rows[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {-std::numeric_limits<double>::quiet_NaN(), 0},
+        {inf, std::numeric_limits<int64_t>::max()},
+        {-inf, std::numeric_limits<int64_t>::min()},
+        {1e300, std::numeric_limits<int64_t>::max()},
+        {-1e300, std::numeric_limits<int64_t>::min()},
+        {9223372036854775808.0, std::numeric_limits<int64_t>::max()},
+        {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
+        {-2.9, -2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sent);
+        int32_t n = 1;
+        double x = row.sent;
+        void *args[] = {&n, &x};
+        int16_t st = roundTrip("_test_big", args, [&](wire::Call &call) {
+            EXPECT_EQ(call.at(1, 0), row.read);
+            return int16_t(0);
+        });
+        EXPECT_EQ(st, 0);
+    }
+    // An integer argument set from such a double.
+    for (const auto &row : rows) {
+        int16_t a = 0, b = 0, c = 0;
+        uint16_t d = 0, e = 0, f = 0;
+        int32_t g = 0, h = 0, i = 0;
+        uint32_t j = 0, k = 0, l = 0;
+        double m = row.sent, nn = 0, o = 0;
+        uint8_t p = 0, q = 0, r = 0;
+        void *args[] = {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j, &k, &l, &m, &nn, &o, &p, &q, &r};
+        roundTrip("_test_scalars", args, [&](wire::Call &call) {
+            EXPECT_EQ(call.in(12), row.read);
+            call.outF(7, call.f64(12));
+            return int16_t(0);
+        });
+        EXPECT_EQ(h, static_cast<int32_t>(row.read));
+    }
+}
+
 TEST(Marshalling, StringsInAndTextBuffersOutWithTheCallersSize)
 {
     struct Row {
@@ -409,8 +457,13 @@ TEST(Marshalling, ReplyThatDoesNotMatchTheCallIsRefused)
         reply({{4, Bytes{'x', 'y', 0, 0}}, {1, Bytes{2, 0}}}, 1), // trailing byte
         Bytes{0},                                                 // no status
     };
-    for (const Bytes &b : bad)
+    for (const Bytes &b : bad) {
+        text[0] = 'a';
+        length = 9;
         EXPECT_EQ(wire::decodeReply(r, args, b.data(), b.size()), wire::kBadRequest);
+        EXPECT_EQ(text[0], 'a') << "a refused reply writes no out value";
+        EXPECT_EQ(length, 9);
+    }
     // The daemon's refusal carries its status alone.
     Bytes refusal;
     wire::putU16(refusal, static_cast<uint16_t>(wire::kBadRequest));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,20 @@ static int64_t readScalar(int kind, const void *p)
     default:
         return 0;
     }
+}
+
+// A double as an integer argument: NaN reads as 0 and the rest saturates, as
+// a plain conversion of a value beyond the integer's range is undefined and
+// the double may come from another process.
+static int64_t toInteger(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0) // 2^63
+        return INT64_MAX;
+    if (d < -9223372036854775807.0)
+        return INT64_MIN;
+    return static_cast<int64_t>(d);
 }
 
 static void writeScalar(int kind, void *p, int64_t v)
@@ -196,6 +211,8 @@ int16_t decodeReply(const cardapi_routine &r, void *const *args, const uint8_t *
     // A refusal carries the status alone, whatever the routine's outs.
     if (n == 2 && status == kBadRequest)
         return status;
+    // The whole reply is checked before any out value is written: a reply
+    // that does not match leaves the caller's variables as they were.
     size_t at = 2;
     for (int k = 0; k < r.nparams; ++k) {
         const cardapi_param &pa = r.params[k];
@@ -208,11 +225,22 @@ int16_t decodeReply(const cardapi_routine &r, void *const *args, const uint8_t *
         size_t bytes = dataBytes(pa, cnt);
         if (bytes > n - at || cnt != static_cast<uint64_t>(elementCount(r, k, args)))
             return kBadRequest;
+        at += bytes;
+    }
+    if (at != n)
+        return kBadRequest;
+    at = 2;
+    for (int k = 0; k < r.nparams; ++k) {
+        const cardapi_param &pa = r.params[k];
+        if (pa.dir == CARDAPI_IN)
+            continue;
+        size_t bytes = dataBytes(pa, getU32(p + at));
+        at += 4;
         if (bytes)
             std::memcpy(args[k], p + at, bytes);
         at += bytes;
     }
-    return at == n ? status : kBadRequest;
+    return status;
 }
 
 bool Call::decode(const uint8_t *p, size_t n, std::string &why)
@@ -224,7 +252,8 @@ bool Call::decode(const uint8_t *p, size_t n, std::string &why)
         return false;
     }
     std::string name(reinterpret_cast<const char *>(p + 1), p[0]);
-    id = cardapi_find(name.c_str());
+    // The lookup takes a C string: a NUL inside would cut the name short.
+    id = name.find('\0') == std::string::npos ? cardapi_find(name.c_str()) : -1;
     if (id < 0) {
         why = "unknown routine '" + name.substr(0, 64) + "'";
         return false;
@@ -345,7 +374,7 @@ int64_t Call::in(int k) const
         return 0;
     int kind = routine->params[k].kind;
     if (kind == CARDAPI_F64)
-        return static_cast<int64_t>(f64(k));
+        return toInteger(f64(k));
     return readScalar(kind, data(k));
 }
 
@@ -381,7 +410,7 @@ void Call::outF(int k, double v)
     if (routine->params[k].kind == CARDAPI_F64)
         std::memcpy(data(k), &v, 8);
     else
-        writeScalar(routine->params[k].kind, data(k), static_cast<int64_t>(v));
+        writeScalar(routine->params[k].kind, data(k), toInteger(v));
 }
 
 void Call::outText(int k, std::string_view s)
@@ -399,7 +428,7 @@ int64_t Call::at(int k, uint32_t i) const
         return 0;
     int kind = routine->params[k].kind;
     if (kind == CARDAPI_F64)
-        return static_cast<int64_t>(atF(k, i));
+        return toInteger(atF(k, i));
     return readScalar(kind, data(k) + static_cast<size_t>(i) * cardapi_elem_size(kind));
 }
 
@@ -433,7 +462,7 @@ void Call::setF(int k, uint32_t i, double v)
         return;
     int kind = routine->params[k].kind;
     if (kind != CARDAPI_F64) {
-        set(k, i, static_cast<int64_t>(v));
+        set(k, i, toInteger(v));
         return;
     }
     std::memcpy(data(k) + static_cast<size_t>(i) * 8, &v, 8);
