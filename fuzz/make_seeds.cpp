@@ -91,8 +91,8 @@ fuzz::CallerArgs callerOf(const cardapi_routine &r)
         uint32_t n = 1;
         if (p.is_array)
             n = static_cast<uint32_t>(p.len_param < 0 ? p.fixed_len : 2 + p.len_add);
-        a.allocate(k, p.kind == CARDAPI_CB ? 1 : n);
-        if (p.kind == CARDAPI_CB || p.kind == CARDAPI_TEXT)
+        a.allocate(k, cardapi_is_callback(p.kind) ? 1 : n);
+        if (cardapi_is_callback(p.kind) || p.kind == CARDAPI_TEXT)
             continue;
         for (uint32_t i = 0; i < n; ++i) {
             if (p.kind == CARDAPI_F64)

@@ -49,7 +49,7 @@ bool rebuildCaller(const wire::Call &call, fuzz::CallerArgs &args)
         if (n == 0 && isLengthOfAnother(r, k))
             return false;
         args.allocate(k, n);
-        if (p.dir == CARDAPI_OUT || p.kind == CARDAPI_CB)
+        if (p.dir == CARDAPI_OUT || cardapi_is_callback(p.kind))
             continue;
         if (p.kind == CARDAPI_TEXT)
             return false; // no routine passes a text in

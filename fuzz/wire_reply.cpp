@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         args.allocate(k, 1); // the length arguments are set, so elementCount can read them
         int64_t n = wire::elementCount(r, k, args.ptrs());
         args.allocate(k, static_cast<uint32_t>(n));
-        if (p.dir != CARDAPI_IN && p.kind != CARDAPI_CB)
+        if (p.dir != CARDAPI_IN && !cardapi_is_callback(p.kind))
             std::fill(args.bytes(k).begin(), args.bytes(k).end(), uint8_t(0xA5));
     }
     std::vector<Bytes> before;

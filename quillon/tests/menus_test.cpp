@@ -2,6 +2,7 @@
 // frame's card-mode controls.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,7 +167,7 @@ class MenusTest : public QObject {
     void rightButtonAsksBeforeResettingAlarms_data();
     void rightButtonAsksBeforeResettingAlarms();
     void busFileItemsUseTheDialogs();
-    void secondCardFileItemsReportFailure();
+    void secondCardFileItems();
     void testFrameAtVersion127();
     void testFrameRefusesTextThatIsNoNumber_data();
     void testFrameRefusesTextThatIsNoNumber();
@@ -411,7 +412,7 @@ void MenusTest::busFileItemsUseTheDialogs()
     QVERIFY(f.bench.messages().isEmpty());
 }
 
-void MenusTest::secondCardFileItemsReportFailure()
+void MenusTest::secondCardFileItems()
 {
     WindowFixture f(bench({}, {R"({"card_no": 0, "version": 300})"}));
     f.w->searchCard();
@@ -422,13 +423,22 @@ void MenusTest::secondCardFileItemsReportFailure()
     QVERIFY(f.bench.messages().isEmpty());
     f.w->menuItem("menuFile_SaveconfigN750")->trigger();
     QCOMPARE(QSettings("PLVQ", "PLVQ").value("RecentFilePaths/0").toString(), path);
-    // Until the second-card tables can be written, the item reports that nothing was saved.
-    if (!QFileInfo::exists(path))
-        QCOMPARE(f.bench.messages(), QStringList{"Error Saving Config!! File Name:" + path});
+    QCOMPARE(QFileInfo(path).size(), qint64(7392));
+    QVERIFY(f.bench.messages().isEmpty());
+    f.bench.dialogs().files = {path};
+    f.w->menuItem("menuFile_loadconfigN750")->trigger();
+    QVERIFY(f.bench.messages().isEmpty());
+
+    // A save that cannot be written says so and claims nothing.
+    const QString folder = f.bench.workDir() + "/a-folder.cfg";
+    QVERIFY(QDir().mkpath(folder));
+    f.bench.dialogs().files = {folder};
+    f.w->menuItem("menuFile_SaveconfigN750")->trigger();
+    QCOMPARE(f.bench.messages(), QStringList{"Error Saving Config!! File Name:" + folder});
     f.bench.clear();
     f.bench.dialogs().files = {f.bench.workDir() + "/missing.cfg"};
     f.w->menuItem("menuFile_loadconfigN750")->trigger();
-    QCOMPARE(f.bench.messages(), QStringList{"File Loading Error!!"});
+    QCOMPARE(f.bench.messages(), (QStringList{"N750 Cfg File Version Error", "loading error", "File Loading Error!!"}));
 }
 
 void MenusTest::testFrameAtVersion127()
