@@ -3,13 +3,12 @@
 // over 20 ticks), against the same card calls made bare in the same run.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench_session.h"
 #include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
@@ -56,19 +55,11 @@ void bareMotion()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir, work;
-    QDir::setCurrent(work.path());
-    const std::string run = (dir.path() + "/run").toStdString();
-    setenv("CARDSIM_DIR", run.c_str(), 1);
-    sim::Server server(run);
-    std::string why, out;
-    if (!server.start(why) || server.control({"load-json", fullBench()}, out) != 0 ||
-        server.control({"clock", "manual"}, out) != 0) {
-        std::fprintf(stderr, "cardsim: %s%s\n", why.c_str(), out.c_str());
+    BenchSession bench(fullBench());
+    std::string out;
+    if (!bench.ok() || bench.server().control({"clock", "manual"}, out) != 0)
         return 1;
-    }
-    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
-    ui::setDialogs(std::make_unique<ui::RecordingDialogs>());
+    sim::Server &server = bench.server();
 
     auto *w = new shell::MainWindow;
     w->searchCard();

@@ -7,11 +7,9 @@
 // interrupt tick, and its ratio to the bare calls.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_session.h"
 #include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
@@ -73,18 +72,10 @@ void bareTick(uint8_t card)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir, work;
-    QDir::setCurrent(work.path());
-    const std::string run = (dir.path() + "/run").toStdString();
-    setenv("CARDSIM_DIR", run.c_str(), 1);
-    sim::Server server(run);
-    std::string why, out;
-    if (!server.start(why) || server.control({"load-json", sixteenCards()}, out) != 0) {
-        std::fprintf(stderr, "cardsim: %s%s\n", why.c_str(), out.c_str());
+    BenchSession bench(sixteenCards());
+    if (!bench.ok())
         return 1;
-    }
-    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
-    ui::setDialogs(std::make_unique<ui::RecordingDialogs>());
+    sim::Server &server = bench.server();
 
     auto *w = new shell::MainWindow;
     w->show();

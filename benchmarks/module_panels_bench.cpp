@@ -11,14 +11,13 @@
 // kind's calls reach a module of the other kind and are answered with a
 // status; the bare baseline makes exactly the same calls.
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "bench_session.h"
 #include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
@@ -148,18 +147,10 @@ Run schedule(int slotCount, sim::Server &server, const Tick &q64, const Tick &di
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir, work;
-    QDir::setCurrent(work.path());
-    const std::string run = (dir.path() + "/run").toStdString();
-    setenv("CARDSIM_DIR", run.c_str(), 1);
-    sim::Server server(run);
-    std::string why, out;
-    if (!server.start(why) || server.control({"load-json", moduleCard()}, out) != 0) {
-        std::fprintf(stderr, "cardsim: %s%s\n", why.c_str(), out.c_str());
+    BenchSession bench(moduleCard());
+    if (!bench.ok())
         return 1;
-    }
-    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
-    ui::setDialogs(std::make_unique<ui::RecordingDialogs>());
+    sim::Server &server = bench.server();
 
     auto *w = new shell::MainWindow;
     w->show();

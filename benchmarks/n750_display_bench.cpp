@@ -4,8 +4,6 @@
 // of the same card calls without widgets; then the model's time per
 // simulated millisecond with the 64 axes moving, against an idle bench.
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "bench_session.h"
 #include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
@@ -89,18 +88,11 @@ Stats modelStep(bool moving, int ms)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir, work;
-    QDir::setCurrent(work.path());
-    const std::string run = (dir.path() + "/run").toStdString();
-    setenv("CARDSIM_DIR", run.c_str(), 1);
-    sim::Server server(run);
-    std::string why, out;
-    if (!server.start(why) || server.control({"load-json", sixteenCards()}, out) != 0) {
-        std::fprintf(stderr, "cardsim: %s%s\n", why.c_str(), out.c_str());
+    BenchSession bench(sixteenCards());
+    if (!bench.ok())
         return 1;
-    }
-    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
-    ui::setDialogs(std::make_unique<ui::RecordingDialogs>());
+    sim::Server &server = bench.server();
+    std::string out;
 
     auto *w = new shell::MainWindow;
     w->show();

@@ -3,14 +3,13 @@
 // 1000 rounds, against a baseline of the same card calls made without any
 // widgets in the same run.
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench_session.h"
 #include "bench_stats.h"
 #include "binding.h"
 #include "cardlib_calls.h"
@@ -71,18 +70,10 @@ void pollCalls(int16_t node)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir, work;
-    QDir::setCurrent(work.path());
-    const std::string run = (dir.path() + "/run").toStdString();
-    setenv("CARDSIM_DIR", run.c_str(), 1);
-    sim::Server server(run);
-    std::string why, out;
-    if (!server.start(why) || server.control({"load-json", twelveDrives()}, out) != 0) {
-        std::fprintf(stderr, "cardsim: %s%s\n", why.c_str(), out.c_str());
+    BenchSession bench(twelveDrives());
+    if (!bench.ok())
         return 1;
-    }
-    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
-    ui::setDialogs(std::make_unique<ui::RecordingDialogs>());
+    sim::Server &server = bench.server();
 
     auto *w = new shell::MainWindow;
     w->show();

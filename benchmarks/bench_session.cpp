@@ -1,0 +1,28 @@
+#include "bench_session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "binding.h"
+#include "server.h"
+#include "ui/dialogs.h"
+
+BenchSession::BenchSession(const std::string &benchJson)
+{
+    QDir::setCurrent(work_.path());
+    const std::string run = (dir_.path() + "/run").toStdString();
+    setenv("CARDSIM_DIR", run.c_str(), 1);
+    server_ = std::make_unique<sim::Server>(run);
+    std::string why, out;
+    if (!server_->start(why) || server_->control({"load-json", benchJson}, out) != 0) {
+        std::fprintf(stderr, "cardsim: %s%s\n", why.c_str(), out.c_str());
+        return;
+    }
+    cardlib::setSearchPath({QCoreApplication::applicationDirPath().toStdString()}, false);
+    ui::setDialogs(std::make_unique<ui::RecordingDialogs>());
+    ok_ = true;
+}
+
+BenchSession::~BenchSession() = default;
