@@ -68,9 +68,7 @@ void DioPanel::onLoad()
     node_ = static_cast<int16_t>(nodeId());
     slot_ = s.CurrentSlotId;
     QWidget *r = root();
-    ui::setText(r->findChild<QLabel *>("lb_CardNo"), ui::plain(int64_t(card_)));
-    ui::setText(r->findChild<QLabel *>("lb_NodeID"), ui::plain(int64_t(node_)));
-    ui::setText(r->findChild<QLabel *>("lb_SlotID"), ui::plain(int64_t(slot_)));
+    showAddress(r, card_, node_, slot_);
 
     for (QGroupBox *f : inFrames_)
         f->hide();

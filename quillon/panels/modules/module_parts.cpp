@@ -193,4 +193,11 @@ void fitWindow(ui::Form *f)
         p->adjustSize();
 }
 
+void showAddress(QWidget *root, int16_t card, int16_t node, int16_t slot)
+{
+    ui::setText(root->findChild<QLabel *>("lb_CardNo"), ui::plain(int64_t(card)));
+    ui::setText(root->findChild<QLabel *>("lb_NodeID"), ui::plain(int64_t(node)));
+    ui::setText(root->findChild<QLabel *>("lb_SlotID"), ui::plain(int64_t(slot)));
+}
+
 } // namespace panels::modules

@@ -145,9 +145,7 @@ void QPanel::onLoad()
     node_ = static_cast<int16_t>(nodeId());
     slot_ = s.CurrentSlotId;
     QWidget *r = root();
-    ui::setText(r->findChild<QLabel *>("lb_CardNo"), ui::plain(int64_t(card_)));
-    ui::setText(r->findChild<QLabel *>("lb_NodeID"), ui::plain(int64_t(node_)));
-    ui::setText(r->findChild<QLabel *>("lb_SlotID"), ui::plain(int64_t(slot_)));
+    showAddress(r, card_, node_, slot_);
     int16_t version = 0;
     cardlib::_RVK_01_get_slave_version(card_, node_, 0, &version);
     ui::setText(r->findChild<QLabel *>("lbVersion"), ui::plain(int64_t(version)));
