@@ -375,8 +375,8 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             if (a.size() != 6 || !toInt(a[3], y) || y < 1 || y > 12 || !toInt(a[4], z) ||
                 (a[5] != "on" && a[5] != "off"))
                 return fail("fault hx-module: CARD NODE SOCKET on|off");
-            if (std::string why = hxSilenceSocket(c->slaves[static_cast<size_t>(y - 1)], static_cast<int>(z),
-                                                  a[5] == "on");
+            if (std::string why =
+                    hxSilenceSocket(c->slaves[static_cast<size_t>(y - 1)], static_cast<int>(z), a[5] == "on");
                 !why.empty())
                 return fail("fault hx-module: " + why);
             return 0;
