@@ -3,6 +3,7 @@
 #include "error_list_form.h"
 #include "panels/modules/dio_panel.h"
 #include "panels/modules/ext_form.h"
+#include "panels/modules/hx_panel.h"
 #include "panels/modules/hx_node_calc.h"
 #include "panels/modules/q_panel.h"
 #include "panels/dio/tallix_interrupt_panel.h"
@@ -44,6 +45,10 @@ template <bool Wide> FormPtr qOf(const QString &, int card, int node)
 FormPtr extOf(const QString &, int, int)
 {
     return std::make_unique<panels::modules::ExtForm>();
+}
+FormPtr hxPanelOf(const QString &, int card, int node)
+{
+    return std::make_unique<panels::modules::HxPanel>(card, node);
 }
 FormPtr hxCalcOf(const QString &, int, int)
 {
@@ -150,7 +155,7 @@ const PanelEntry kPanelTable[] = {
     {"frm4AO", Scope::Node, nodeOf<Kind4AO>},
     {"frm32Q", Scope::Node, qOf<false>},
     {"frm64Q", Scope::Node, qOf<true>},
-    {"frmHXIO", Scope::Node, nodeOf<KindHX1SR>},
+    {"frmHXIO", Scope::Node, hxPanelOf},
     {"frmServo2", Scope::MultiAxis, multiAxisOf},
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
