@@ -12,6 +12,7 @@
 #include "shell/panels.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
+#include "ui/lamp.h"
 #include "ui/picture_switch.h"
 #include "ui/units.h"
 #include "window_fixture.h"
@@ -80,6 +81,7 @@ class HxPanelTest : public QObject {
     void layout();
     void loadWritesEachPortBackOnce();
     void clickWritesAllFourPorts();
+    void wiredLampsFreezeWithASilentModule();
 };
 
 void HxPanelTest::layout_data()
@@ -145,6 +147,27 @@ void HxPanelTest::clickWritesAllFourPorts()
     QCOMPARE(o.calls("_RVK_01_set_nl_output_value"),
              (QStringList{setOut(9, 0, -32768), setOut(9, 1, 2), setOut(9, 2, 0), setOut(9, 3, 0)}));
     o.p->timer1()->fire();
+    o.p->unload();
+}
+
+// Output point 0 lights lamp X0 of the wired input module while "Active"
+// is ticked; a module that stops answering keeps its last lamps.
+void HxPanelTest::wiredLampsFreezeWithASilentModule()
+{
+    Open o(9);
+    auto lamp = [&](int k) { return o.ctl<ui::Lamp>(ui::arrayName("Shape2", k))->color(); };
+    o.ctl<QCheckBox>("chkOutputEnable")->click();
+    o.ctl<ui::PictureSwitch>("Check1_0")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOn());
+    QCOMPARE(lamp(1), ui::lampOff());
+    o.f.bench.control({"fault", "hx-module", "1", "9", "1", "on"});
+    o.ctl<ui::PictureSwitch>("Check1_0")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOn());
+    o.f.bench.control({"fault", "hx-module", "1", "9", "1", "off"});
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOff());
     o.p->unload();
 }
 
