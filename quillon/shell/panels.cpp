@@ -3,6 +3,8 @@
 #include "error_list_form.h"
 #include "panels/modules/dio_panel.h"
 #include "panels/modules/ext_form.h"
+#include "panels/modules/hx_panel.h"
+#include "panels/modules/hx_node_calc.h"
 #include "panels/modules/q_panel.h"
 #include "panels/dio/tallix_interrupt_panel.h"
 #include "panels/dio/tallix_mpg_panel.h"
@@ -43,6 +45,14 @@ template <bool Wide> FormPtr qOf(const QString &, int card, int node)
 FormPtr extOf(const QString &, int, int)
 {
     return std::make_unique<panels::modules::ExtForm>();
+}
+FormPtr hxPanelOf(const QString &, int card, int node)
+{
+    return std::make_unique<panels::modules::HxPanel>(card, node);
+}
+FormPtr hxCalcOf(const QString &, int, int)
+{
+    return std::make_unique<panels::modules::HxNodeCalcForm>();
 }
 FormPtr driverSettingOf(const QString &kind, int card, int node)
 {
@@ -116,7 +126,6 @@ const SingleWindow kSingleWindows[] = {
     {"frm_N750_AxisPic2", "PCI-N750_Speed_Curve", nullptr},
     {"frm_fifomode", "frm_fifomode", &AppState::PlotWindowOpen},
     {"fr_int", "Interrupt Factor", nullptr},
-    {"fr_HXNodeCalculate", "HX Node Calculate", nullptr},
 };
 
 FormPtr singleOf(const QString &kind, int, int)
@@ -146,7 +155,7 @@ const PanelEntry kPanelTable[] = {
     {"frm4AO", Scope::Node, nodeOf<Kind4AO>},
     {"frm32Q", Scope::Node, qOf<false>},
     {"frm64Q", Scope::Node, qOf<true>},
-    {"frmHXIO", Scope::Node, nodeOf<KindHX1SR>},
+    {"frmHXIO", Scope::Node, hxPanelOf},
     {"frmServo2", Scope::MultiAxis, multiAxisOf},
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
@@ -184,7 +193,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_ApiTrace", Scope::Single, apiTraceOf},
     {"frm_fifomode", Scope::Single, singleOf},
     {"fr_int", Scope::Single, singleOf},
-    {"fr_HXNodeCalculate", Scope::Single, singleOf},
+    {"fr_HXNodeCalculate", Scope::Single, hxCalcOf},
     {"frmdefIDDlg", Scope::Single, slaveInfoOf},
 };
 

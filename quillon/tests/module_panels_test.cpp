@@ -14,6 +14,7 @@
 #include "cardlib_calls.h"
 #include "panels/modules/dio_panel.h"
 #include "panels/modules/ext_form.h"
+#include "panels/modules/hx_node_calc.h"
 #include "panels/modules/q_panel.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
@@ -24,6 +25,7 @@
 
 using panels::modules::DioPanel;
 using panels::modules::ExtForm;
+using panels::modules::HxNodeCalcForm;
 using panels::modules::QPanel;
 using shell::app;
 
@@ -145,6 +147,8 @@ class ModulePanelsTest : public QObject {
     void accessibility();
     void extPaging_data();
     void extPaging();
+    void hxNodeCalc_data();
+    void hxNodeCalc();
 };
 
 void ModulePanelsTest::kindsLoadAndPoll_data()
@@ -567,6 +571,64 @@ void ModulePanelsTest::extPaging()
     QTest::keyClicks(w, "12345");
     QCOMPARE(w->text(), QString("1234"));
     e->unload();
+}
+
+void ModulePanelsTest::hxNodeCalc_data()
+{
+    QTest::addColumn<QStringList>("counts"); // HX_1PW, HX_1PZ, HX_1AO, HX_1AI, HX_16R, HX_16S
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QStringList>("messages");
+    const QString pz = "HX1PZ Module can't more than 1 nodes.", total = "Total Module can't more than 8 nodes.",
+                  py = "HX1PY can't more then 4 nodes.", bad = "Input Error!";
+    QTest::newRow("1PW 2, 16R 5") << QStringList{"2", "0", "0", "0", "5", "0"} << "1"
+                                  << "4" << QStringList{};
+    QTest::newRow("all zero") << QStringList{"0", "0", "0", "0", "0", "0"} << "1"
+                              << "0" << QStringList{};
+    QTest::newRow("16R and 16S past four") << QStringList{"0", "0", "0", "0", "5", "3"} << "3"
+                                           << "4" << QStringList{};
+    QTest::newRow("1PZ 2 still counts") << QStringList{"0", "2", "1", "1", "0", "0"} << "1"
+                                        << "4" << QStringList{pz};
+    QTest::newRow("nine modules") << QStringList{"0", "2", "0", "0", "4", "3"} << "1"
+                                  << "0" << QStringList{pz, total};
+    QTest::newRow("1PW 5") << QStringList{"5", "0", "0", "0", "0", "0"} << "1"
+                           << "0" << QStringList{py};
+    QTest::newRow("not a number") << QStringList{"2", "0", "x", "0", "0", "0"} << "1"
+                                  << "0" << QStringList{bad};
+    QTest::newRow("negative") << QStringList{"0", "0", "0", "0", "-1", "0"} << "1"
+                              << "0" << QStringList{bad};
+    QTest::newRow("past 16 bits") << QStringList{"0", "0", "0", "0", "0", "0"} << "40000"
+                                  << "0" << QStringList{bad};
+}
+
+// Counts typed into the boxes (three of them below the frame's visible
+// part), the result and the limit messages in their order.
+void ModulePanelsTest::hxNodeCalc()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QStringList, messages);
+    WindowFixture f(moduleBench(100));
+    auto *c = ui::Form::find("fr_HXNodeCalculate");
+    QVERIFY(dynamic_cast<HxNodeCalcForm *>(c));
+    c->show();
+    QCOMPARE(c->caption(), QString("HX Node Calculate"));
+    auto *frame = c->ctl<QGroupBox>("Frame1");
+    QCOMPARE(frame->title(), QString("Calc"));
+    for (int i = 0; i < 6; ++i) {
+        auto *box = c->ctl<QLineEdit>(ui::arrayName("txt_Number", i));
+        QCOMPARE(box->text(), QString("0"));
+        // HX_1PZ, HX_1AO and HX_1AI lie below the frame's visible part.
+        const bool blind = i >= 1 && i <= 3;
+        QCOMPARE(box->geometry().top() >= frame->height(), blind);
+        box->setText(counts[i]);
+    }
+    c->ctl<QLineEdit>("txt_Start")->setText(start);
+    c->ctl<QPushButton>("btn_End")->click();
+    QCOMPARE(c->ctl<QLabel>("lbl_End")->text(), end);
+    QCOMPARE(f.bench.messages(), messages);
+    c->unload();
 }
 
 QTEST_MAIN(ModulePanelsTest)

@@ -74,6 +74,7 @@ const char *kHelp = R"(commands:
   fault device-table CARD CODE         get_device_table answers CODE (0 clears)
   fault drop CARD NODE                 the slave leaves the ring (set slave ... present 1 brings it back)
   fault coupler CARD NODE CODE         the coupler reports module fault CODE (0 clears)
+  fault hx-module CARD NODE SOCKET on|off  the HX1SR extension module in SOCKET stops answering
   fault stall CARD NODE on|off [SLOT]  the axis's feedback holds still (its following error grows)
   fault alarm CARD NODE CODE [SLOT]    the drive alarms: the axis stops, servo off, status bit 9 (0 clears)
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
@@ -230,7 +231,7 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             // PORT WORD: the input points the bench sets on a digital module's port.
             if (a.size() != 7 || !toInt(a[5], z) || !toInt(a[6], x) || x < -32768 || x > 0xFFFF)
                 return fail("set slave: input PORT WORD (a 16-bit word)");
-            if (z < 0 || z > 3 || !((ioPortsOf(s.deviceType).in >> z) & 1))
+            if (z < 0 || z > 3 || !((ioPortsOf(s).in >> z) & 1))
                 return fail("set slave: that node has no input port " + a[5]);
             s.io.benchIn[static_cast<size_t>(z)] = static_cast<uint16_t>(x);
             return 0;
@@ -260,10 +261,9 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             s.present = z != 0;
         else if (f == "socket")
             s.objects[0x623F][0] = static_cast<int16_t>(z);
-        else if (f == "module_fault") {
-            s.objects[0x623F][2] = static_cast<int16_t>(z ? 1 : 0);
-            s.objects[0x623E] = {static_cast<int16_t>(z), static_cast<int16_t>(z ? 1 : 0), 0, 0};
-        } else if (f == "status")
+        else if (f == "module_fault")
+            setCouplerFault(s, static_cast<int16_t>(z));
+        else if (f == "status")
             s.axes[0].statusBits = static_cast<int32_t>(z);
         else if (f == "firmware")
             s.params[{5, 0}] = static_cast<int32_t>(z);
@@ -368,9 +368,17 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
         if (f == "coupler") {
             if (a.size() != 5 || !toInt(a[3], y) || y < 1 || y > 12 || !toInt(a[4], z))
                 return fail("fault coupler: CARD NODE CODE");
-            Slave &s = c->slaves[static_cast<size_t>(y - 1)];
-            s.objects[0x623F][2] = static_cast<int16_t>(z ? 1 : 0);
-            s.objects[0x623E] = {static_cast<int16_t>(z), static_cast<int16_t>(z ? 1 : 0), 0, 0};
+            setCouplerFault(c->slaves[static_cast<size_t>(y - 1)], static_cast<int16_t>(z));
+            return 0;
+        }
+        if (f == "hx-module") {
+            if (a.size() != 6 || !toInt(a[3], y) || y < 1 || y > 12 || !toInt(a[4], z) ||
+                (a[5] != "on" && a[5] != "off"))
+                return fail("fault hx-module: CARD NODE SOCKET on|off");
+            if (std::string why =
+                    hxSilenceSocket(c->slaves[static_cast<size_t>(y - 1)], static_cast<int>(z), a[5] == "on");
+                !why.empty())
+                return fail("fault hx-module: " + why);
             return 0;
         }
         if (!toInt(a[3], y))

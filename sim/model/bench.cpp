@@ -69,7 +69,7 @@ static const char *kDefaultBench = R"({
       {"node": 1, "kind": "NL-32R"}, {"node": 2, "kind": "NL-32S", "wired_to": 1},
       {"node": 3, "kind": "NL-32Q", "wired_to": 3}, {"node": 4, "kind": "NL-64R"},
       {"node": 5, "kind": "NL-64S", "wired_to": 4}, {"node": 6, "kind": "NL-64Q", "wired_to": 6},
-      {"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}, {"node": 9, "kind": "HX1SR", "socket": 0},
+      {"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}, {"node": 9, "kind": "HX1SR", "wired_to": 9},
       {"node": 10, "kind": "HX1PZ", "socket": 4}, {"node": 11, "kind": "HX1PW", "socket": 6},
       {"node": 12, "kind": "T2"}
     ]}
@@ -134,14 +134,6 @@ static void checkKeys(const json &j, std::initializer_list<const char *> keys, c
     }
 }
 
-static void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault)
-{
-    // 0x623F: w0 socket number, w2 status (bit 0 alone: look at 0x623E).
-    // 0x623E: w0 fault code, w1 = 1 when a module fault stands.
-    s.objects[0x623F] = {socket, 0, static_cast<int16_t>(moduleFault ? 1 : 0), 0};
-    s.objects[0x623E] = {moduleFault, static_cast<int16_t>(moduleFault ? 1 : 0), 0, 0};
-}
-
 // A digital module's bench entry: input words by port, the node its outputs
 // are wired to, and the sub-version object 0x2000 sub-index 1 answers (high
 // byte in data word 1, low byte in word 0: 0x105 reads as d1 = 1, d0 = 5).
@@ -176,7 +168,8 @@ static Slave readSlave(const json &j, const std::string &where)
 {
     checkKeys(j,
               {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
-               "module_version", "firmware", "inputs", "wired_to", "sub_version", "move_fault"},
+               "module_version", "firmware", "inputs", "wired_to", "sub_version", "move_fault", "modules",
+               "module_counts"},
               where, isAxisSetting);
     Slave s;
     if (j.contains("kind")) {
@@ -197,6 +190,10 @@ static Slave readSlave(const json &j, const std::string &where)
     if (s.identity == 0x2000)
         setCouplerObjects(s, static_cast<int16_t>(num(j, "socket", 0, where)),
                           static_cast<int16_t>(num(j, "module_fault", 0, where)));
+    if (s.deviceType == kHxDigitalCoupler)
+        hxReadModules(j, s, where);
+    else if (j.contains("modules") || j.contains("module_counts"))
+        throw std::runtime_error(where + ": only an HX1SR coupler carries extension modules");
     s.objects[0x2000] = {static_cast<int16_t>(num(j, "module_version", s.version, where)), 0, 0, 0};
     s.params[{5, 0}] = static_cast<int32_t>(num(j, "firmware", kDefaultFirmware, where));
     readIoModule(j, s, where);

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "axis.h"
+#include "hx_coupler.h"
 #include "io_module.h"
 #include "n750_card.h"
 
@@ -52,7 +53,8 @@ struct Slave {
     std::map<std::pair<int, int>, int32_t> params; // drive parameters by (group, number); (5, 0) firmware
     int32_t intStatus = 0;
     int32_t intCount = 0;
-    IoModule io; // a digital I/O module's state (unused by other kinds)
+    IoModule io;           // a digital I/O module's state (unused by other kinds)
+    HxModules hx;          // an HX1SR coupler's extension modules
     int16_t moveFault = 0; // what the point moves of this slave answer instead of moving (0: none)
     // Last message request, answered by the next get_message.
     bool msgPending = false;

@@ -12,6 +12,9 @@
 
 namespace sim {
 
+// The ports of a slave: by its device type, or by the extension modules of
+// an HX1SR coupler.
+IoPorts ioPortsOf(const Slave &s);
 // The input word of a module's port: the points the bench sets, or-ed with
 // the outputs wired to them that drive.
 uint16_t ioInputWord(const MotionCard &c, int node, int port);

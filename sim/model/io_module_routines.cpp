@@ -32,6 +32,21 @@ IoPorts ioPortsOf(uint32_t deviceType)
     }
 }
 
+IoPorts ioPortsOf(const Slave &s)
+{
+    if (s.deviceType != kHxDigitalCoupler)
+        return ioPortsOf(s.deviceType);
+    // Port k carries input module k and output module k.
+    IoPorts p;
+    for (int k = 0; k < 4; ++k) {
+        if (s.hx.inSocket[static_cast<size_t>(k)] >= 0)
+            p.in = static_cast<uint8_t>(p.in | (1 << k));
+        if (s.hx.outSocket[static_cast<size_t>(k)] >= 0)
+            p.out = static_cast<uint8_t>(p.out | (1 << k));
+    }
+    return p;
+}
+
 namespace {
 
 // Port numbers of a mask, in order: the j-th one carries points j*16..j*16+15.
@@ -65,7 +80,7 @@ uint16_t driven(const Slave &s, int port)
 
 bool pointOn(const MotionCard &c, int node, const Slave &s, int point)
 {
-    const int port = portAt(ioPortsOf(s.deviceType).in, point / 16);
+    const int port = portAt(ioPortsOf(s).in, point / 16);
     return port >= 0 && ((ioInputWord(c, node, port) >> (point % 16)) & 1);
 }
 
@@ -83,7 +98,7 @@ int16_t moduleOf(Bench &b, wire::Call &c, ModuleRef &r)
     AxisRef a;
     if (int16_t st = axisOf(b, c, a))
         return st;
-    r = {a.card, a.slave, ioPortsOf(a.slave->deviceType), a.node};
+    r = {a.card, a.slave, ioPortsOf(*a.slave), a.node};
     return r.ports.any() ? int16_t{kOk} : int16_t{kApiInputError};
 }
 
@@ -106,11 +121,25 @@ template <ModuleHandler F> int16_t onModule(Bench &b, wire::Call &c, const Calle
     return F(r, c);
 }
 
+// A coupler's extension module that stopped answering fails its port.
+bool silent(const ModuleRef &r, bool output, size_t port)
+{
+    return hxPortSilent(*r.slave, output, static_cast<int>(port));
+}
+
+// A coupler's output modules latch only while its outputs are active.
+bool coupler(const ModuleRef &r)
+{
+    return r.slave->deviceType == kHxDigitalCoupler;
+}
+
 int16_t inputValue(ModuleRef &r, wire::Call &c)
 {
     size_t p;
     if (int16_t st = portOf(c, r.ports.in, p))
         return st;
+    if (silent(r, false, p))
+        return kNoNodeFound;
     c.out(4, static_cast<int16_t>(ioInputWord(*r.card, r.node, static_cast<int>(p))));
     return kOk;
 }
@@ -120,6 +149,10 @@ int16_t setOutput(ModuleRef &r, wire::Call &c)
     size_t p;
     if (int16_t st = portOf(c, r.ports.out, p))
         return st;
+    if (silent(r, true, p))
+        return kNoNodeFound;
+    if (coupler(r) && !r.slave->io.active)
+        return kOk;
     r.slave->io.out[p] = static_cast<uint16_t>(c.in(4));
     return kOk;
 }
@@ -129,7 +162,10 @@ int16_t getOutput(ModuleRef &r, wire::Call &c)
     size_t p;
     if (int16_t st = portOf(c, r.ports.out, p))
         return st;
-    c.out(4, static_cast<int16_t>(r.slave->io.out[p]));
+    if (silent(r, true, p))
+        return kNoNodeFound;
+    const bool reads = !coupler(r) || r.slave->io.active;
+    c.out(4, static_cast<int16_t>(reads ? r.slave->io.out[p] : 0));
     return kOk;
 }
 
@@ -303,7 +339,7 @@ int16_t txErrors(Bench &b, wire::Call &c, const Caller &)
 uint16_t ioInputWord(const MotionCard &c, int node, int port)
 {
     const Slave &target = c.slaves[static_cast<size_t>(node - 1)];
-    const IoPorts tp = ioPortsOf(target.deviceType);
+    const IoPorts tp = ioPortsOf(target);
     if (port < 0 || port > 3 || !((tp.in >> port) & 1))
         return 0;
     uint16_t w = target.io.benchIn[static_cast<size_t>(port)];
@@ -313,7 +349,7 @@ uint16_t ioInputWord(const MotionCard &c, int node, int port)
     for (const Slave &src : c.slaves) {
         if (src.io.wiredTo != node)
             continue;
-        const int sp = portAt(ioPortsOf(src.deviceType).out, j);
+        const int sp = portAt(ioPortsOf(src).out, j);
         if (sp >= 0)
             w |= driven(src, sp);
     }
@@ -388,7 +424,7 @@ std::string ioTurnHandwheel(MotionCard &c, int node, int64_t pulses)
 void ioDescribe(const MotionCard &c, int node, nlohmann::json &slave)
 {
     const Slave &s = c.slaves[static_cast<size_t>(node - 1)];
-    const IoPorts p = ioPortsOf(s.deviceType);
+    const IoPorts p = ioPortsOf(s);
     if (!p.any())
         return;
     nlohmann::json in = nlohmann::json::array(), out = nlohmann::json::array(), filters = nlohmann::json::array(),
