@@ -75,6 +75,9 @@ struct N750Axis {
     // set_position shift what the counters read.
     double cmdOffset = 0, encOffset = 0;
     bool svon = false;
+    bool doLoop = true;      // the bench wires DO back to DI
+    bool ltcWas = false;     // the latch input in the previous cycle
+    double ltcPos = 0;       // the feedback counter at the last latch
     bool minusDir = false;   // the last motion ran towards minus
     int16_t aMoveSource = 0; // absolute moves count from 0 the command, 1 the encoder
     // Settings by routine (without its prefix), as given.
@@ -86,6 +89,13 @@ struct N750Axis {
     // Whether a signal is active as the card sees it (after its logic setting).
     bool active(N750Signal s) const;
     uint16_t statusWord() const;
+    // The general input: asserted by the bench, or the output looped back.
+    bool dioInput() const
+    {
+        return forced[static_cast<size_t>(N750Signal::Di)] || (doLoop && logic("set_dio_output") != 0);
+    }
+    // The time an active SD slows down in: the SD time when one was given.
+    double sdTdec() const;
     // A control command: a signal "on"/"off" or a bench field and its value.
     // Returns why it was refused, or nothing.
     std::string set(const std::string &what, const std::string &value);

@@ -301,6 +301,34 @@ template <Read R> int16_t read(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
+// Readouts of the connector and the latch.
+enum class Peek { DioInput, LtcSource, HomeStart, LtcPosition };
+
+template <Peek P> int16_t peek(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    switch (P) {
+    case Peek::DioInput:
+        c.out(2, a->dioInput() ? 1 : 0);
+        break;
+    case Peek::LtcSource:
+        c.out(2, a->logic("set_ltc_src"));
+        break;
+    case Peek::HomeStart: {
+        const N750Move *m = card->motion.moveOf(static_cast<int>(c.in(1)));
+        c.out(2, m && m->homing ? 1 : 0);
+        break;
+    }
+    case Peek::LtcPosition:
+        c.outF(2, a->ltcPos);
+        break;
+    }
+    return kOk;
+}
+
 enum class Write { Servo, Position, Command, Target, AMoveSource };
 
 template <Write W> int16_t write(Bench &b, wire::Call &c, const Caller &)
@@ -341,11 +369,32 @@ void registerStarts(const char *family, Handler h)
 
 void registerN750AxisRoutines()
 {
-    for (const char *name :
-         {"_n750_set_alm", "_n750_set_inp", "_n750_set_ell", "_n750_set_org", "_n750_set_ez", "_n750_set_ltc_logic",
-          "_n750_set_ltc_src", "_n750_set_erc", "_n750_set_sd", "_n750_set_pls_outmode", "_n750_set_pls_outwidth",
-          "_n750_set_feedback_src", "_n750_set_pls_iptmode", "_n750_set_pls_outfastmode", "_n750_set_move_ratio",
-          "_n750_home_config", "_n750_set_electronic_cam", "_n750_set_int_factor", "_n750_home_stop_mode"})
+    for (const char *name : {"_n750_set_alm",
+                             "_n750_set_inp",
+                             "_n750_set_ell",
+                             "_n750_set_org",
+                             "_n750_set_ez",
+                             "_n750_set_ltc_logic",
+                             "_n750_set_ltc_src",
+                             "_n750_set_erc",
+                             "_n750_set_sd",
+                             "_n750_set_pls_outmode",
+                             "_n750_set_pls_outwidth",
+                             "_n750_set_feedback_src",
+                             "_n750_set_pls_iptmode",
+                             "_n750_set_pls_outfastmode",
+                             "_n750_set_move_ratio",
+                             "_n750_home_config",
+                             "_n750_set_electronic_cam",
+                             "_n750_set_int_factor",
+                             "_n750_home_stop_mode",
+                             "_n750_set_erc_on",
+                             "_n750_set_sd_time",
+                             "_n750_set_emg",
+                             "_n750_set_ralm",
+                             "_n750_set_dio_output",
+                             "_n750_set_gear",
+                             "_n750_int_enable"})
         registerHandler(name, storeSetting);
     registerStarts("move", startMove<Family::Move>);
     registerStarts("move_xy", startMove<Family::Line2>);
@@ -366,6 +415,10 @@ void registerN750AxisRoutines()
     registerHandler("_n750_get_target_pos", read<Read::Target>);
     registerHandler("_n750_get_current_speed", read<Read::Speed>);
     registerHandler("_n750_motion_done", read<Read::Done>);
+    registerHandler("_n750_get_dio_input", peek<Peek::DioInput>);
+    registerHandler("_n750_get_ltc_src", peek<Peek::LtcSource>);
+    registerHandler("_n750_get_home_start_flag", peek<Peek::HomeStart>);
+    registerHandler("_n750_get_ltc_position", peek<Peek::LtcPosition>);
     registerHandler("_n750_set_servo", write<Write::Servo>);
     registerHandler("_n750_set_position", write<Write::Position>);
     registerHandler("_n750_set_command", write<Write::Command>);

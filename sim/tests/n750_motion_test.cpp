@@ -232,6 +232,100 @@ TEST_F(N750Test, EmergencyStopsEveryAxisOfTheCard)
     EXPECT_EQ(_n750_tv_move(kCard, 1, 0, 10000, 0, 0), 118);
 }
 
+TEST_F(N750Test, EmgInverseMakesAnIdleInputStopTheCard)
+{
+    ASSERT_EQ(_n750_set_emg(kCard, 0, 1), 0);
+    EXPECT_TRUE(io(0) & (1 << 6)) << "the open input now reads active";
+    EXPECT_EQ(_n750_tv_move(kCard, 0, 0, 10000, 0, 0), 118);
+    ASSERT_EQ(_n750_tv_move(kCard, 1, 0, 10000, 0, 0), 0);
+    advanceMs(10);
+    EXPECT_EQ(done(1), 0) << "the card's EMG stops every axis";
+    ctl({"set", "n750-axis", "3", "0", "emg", "on"});
+    EXPECT_FALSE(io(0) & (1 << 6));
+    ASSERT_EQ(_n750_tv_move(kCard, 0, 0, 10000, 0, 0), 0);
+    advanceMs(10);
+    EXPECT_EQ(done(0), 2);
+}
+
+TEST_F(N750Test, EnabledSdSlowsDownInTheSdTime)
+{
+    // Disabled, an active SD does nothing; enabled, it stops in the SD time.
+    ASSERT_EQ(_n750_set_sd(kCard, 0, 0, 0, 2), 0);
+    ASSERT_EQ(_n750_set_sd_time(kCard, 0, 0.4), 0);
+    ASSERT_EQ(_n750_tv_move(kCard, 0, 0, 10000, 0, 0), 0);
+    ctl({"set", "n750-axis", "3", "0", "sd", "on"});
+    advanceMs(100);
+    EXPECT_EQ(done(0), 2);
+    ASSERT_EQ(_n750_set_sd(kCard, 0, 1, 0, 2), 0);
+    advanceMs(1);
+    const int32_t from = command(0);
+    advanceMs(450);
+    EXPECT_EQ(done(0), 0);
+    EXPECT_NEAR(command(0) - from, 10000 * 0.4 / 2, 30) << "decelerated over 0.4 s";
+}
+
+TEST_F(N750Test, OutputsShowInTheStatusWordAndDoLoopsBackToDi)
+{
+    int16_t di = -1;
+    ASSERT_EQ(_n750_get_dio_input(kCard, 2, &di), 0);
+    EXPECT_EQ(di, 0);
+    ASSERT_EQ(_n750_set_dio_output(kCard, 2, 1), 0);
+    ASSERT_EQ(_n750_get_dio_input(kCard, 2, &di), 0);
+    EXPECT_EQ(di, 1);
+    ASSERT_EQ(_n750_get_dio_input(kCard, 1, &di), 0);
+    EXPECT_EQ(di, 0) << "each axis has its own loop";
+    ASSERT_EQ(_n750_set_ralm(kCard, 2, 1), 0);
+    ASSERT_EQ(_n750_set_erc_on(kCard, 2, 1), 0);
+    ASSERT_EQ(_n750_set_servo(kCard, 2, 1), 0);
+    EXPECT_EQ(io(2) & 0xC100, 0xC100) << "RALM, SVON and ERC";
+    ASSERT_EQ(_n750_set_ralm(kCard, 2, 0), 0);
+    ASSERT_EQ(_n750_set_erc_on(kCard, 2, 0), 0);
+    EXPECT_EQ(io(2) & 0xC100, 0x4000);
+}
+
+TEST_F(N750Test, LatchCapturesTheFeedbackOnItsActiveEdge)
+{
+    ASSERT_EQ(_n750_set_ltc_src(kCard, 1, 2), 0);
+    int16_t src = -1;
+    ASSERT_EQ(_n750_get_ltc_src(kCard, 1, &src), 0);
+    EXPECT_EQ(src, 2);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 1, 5000, 0, 10000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(1, 2000), 0);
+    ctl({"set", "n750-axis", "3", "1", "ltc", "on"});
+    advanceMs(1);
+    double at = 0;
+    ASSERT_EQ(_n750_get_ltc_position(kCard, 1, &at), 0);
+    EXPECT_EQ(at, 5000);
+    // With the falling edge chosen, releasing the input is the active edge.
+    ASSERT_EQ(_n750_start_tr_move(kCard, 1, 1000, 0, 10000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(1, 2000), 0);
+    ASSERT_EQ(_n750_set_ltc_logic(kCard, 1, 1), 0);
+    advanceMs(1);
+    ASSERT_EQ(_n750_get_ltc_position(kCard, 1, &at), 0);
+    EXPECT_EQ(at, 5000) << "no edge yet: the input is still on";
+    ctl({"set", "n750-axis", "3", "1", "ltc", "off"});
+    advanceMs(1);
+    ASSERT_EQ(_n750_get_ltc_position(kCard, 1, &at), 0);
+    EXPECT_EQ(at, 6000);
+}
+
+TEST_F(N750Test, HomeStartFlagIsSetWhileHoming)
+{
+    int16_t flag = -1;
+    ASSERT_EQ(_n750_get_home_start_flag(kCard, 0, &flag), 0);
+    EXPECT_EQ(flag, 0);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 0, 5000, 0, 10000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(0, 2000), 0);
+    ASSERT_EQ(_n750_home_config(kCard, 0, 1, 0, 0, 10000, 0.01), 0);
+    ASSERT_EQ(_n750_home_move(kCard, 0), 0);
+    advanceMs(5);
+    ASSERT_EQ(_n750_get_home_start_flag(kCard, 0, &flag), 0);
+    EXPECT_EQ(flag, 1);
+    ASSERT_GE(runUntilDone(0, 20000), 0);
+    ASSERT_EQ(_n750_get_home_start_flag(kCard, 0, &flag), 0);
+    EXPECT_EQ(flag, 0);
+}
+
 TEST_F(N750Test, StatusWordShowsSuppliesServoAndSwitchesAtRest)
 {
     EXPECT_EQ(io(0), (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9) | (1 << 10)) << "RDY, ORG and EZ at 0, 24V, 5V";
