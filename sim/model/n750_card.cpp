@@ -286,12 +286,88 @@ void N750Card::cycle(double dt)
             if (std::fabs(a.cmd - a.enc) < 0.5)
                 a.enc = a.cmd;
         }
+        for (N750Compare &c : compare)
+            if (static_cast<size_t>(c.source) == i)
+                c.pass(static_cast<int64_t>(a.feedback()));
         // The latch captures the feedback counter on the input's active edge.
         const bool ltc = a.active(N750Signal::Ltc);
         if (ltc && !a.ltcWas)
             a.ltcPos = a.feedback();
         a.ltcWas = ltc;
     }
+}
+
+namespace {
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int64_t ceilDiv(int64_t a, int64_t b)
+{
+    return -floorDiv(-a, b);
+}
+
+} // namespace
+
+void N750Compare::pass(int64_t now)
+{
+    if (now == last)
+        return;
+    // The positions crossed: moving up, those after last up to now; moving
+    // down, those before last down to now.
+    const int64_t lo = now > last ? last + 1 : now;
+    const int64_t hi = now > last ? now : last - 1;
+    last = now;
+    if (!enable)
+        return;
+    if (mode == Table) {
+        while (next < table.size() && table[next] >= lo && table[next] <= hi) {
+            ++next;
+            ++triggers;
+        }
+        return;
+    }
+    if (mode == None || step == 0 || points <= 0)
+        return;
+    // Grid points k with lo <= start + k * step <= hi, counted without visiting them.
+    int64_t kmin = 0, kmax = 0;
+    if (step > 0) {
+        kmin = ceilDiv(lo - start, step);
+        kmax = floorDiv(hi - start, step);
+    } else {
+        kmin = ceilDiv(hi - start, step);
+        kmax = floorDiv(lo - start, step);
+    }
+    kmin = std::max<int64_t>(kmin, 0);
+    kmax = std::min<int64_t>(kmax, points - 1);
+    if (kmax >= kmin)
+        triggers += kmax - kmin + 1;
+}
+
+nlohmann::json N750Compare::describe() const
+{
+    static constexpr const char *kModes[] = {"none", "count", "table", "high_speed", "level"};
+    return {{"enabled", enable != 0},
+            {"source", source},
+            {"output", output},
+            {"width", width},
+            {"gpio", gpio},
+            {"mode", kModes[mode]},
+            {"start", start},
+            {"step", step},
+            {"points", mode == Table ? static_cast<int64_t>(table.size()) : points},
+            {"triggers", triggers}};
+}
+
+nlohmann::json N750Card::describeCompare() const
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const N750Compare &c : compare)
+        list.push_back(c.describe());
+    return list;
 }
 
 nlohmann::json N750Card::describe() const

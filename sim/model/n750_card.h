@@ -119,8 +119,26 @@ struct N750Move {
     double stopTdec = 0; // the time a stop on an active SD decelerates in
 };
 
+// One position-compare channel: a grid of points (start, step, count) or a
+// table, on the feedback counter of its source axis.
+struct N750Compare {
+    enum Mode { None, Count, Table, HighSpeed, Level };
+    int16_t enable = 0, source = 0, output = 0, width = 0, gpio = 0;
+    Mode mode = None;
+    int64_t start = 0, step = 1, points = 0; // the grid: start + k * step, k < points
+    std::vector<int32_t> table;
+    size_t next = 0; // the next table entry to pass
+    int64_t triggers = 0;
+    int64_t last = 0; // the source's feedback counter when last looked at
+
+    // Counts the points passed moving from `last` to `now`.
+    void pass(int64_t now);
+    nlohmann::json describe() const;
+};
+
 struct N750Card {
     std::array<N750Axis, 4> axes;
+    std::array<N750Compare, 2> compare;
     std::vector<N750Move> moves;
     int64_t nextCycleUs = 1000;
 
@@ -140,6 +158,7 @@ struct N750Card {
     bool idle() const;
 
     nlohmann::json describe() const;
+    nlohmann::json describeCompare() const;
 };
 
 } // namespace sim

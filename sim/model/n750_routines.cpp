@@ -329,6 +329,77 @@ template <Peek P> int16_t peek(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
+// Position compare on channel 0 or 1 of a card.
+enum class Cmp { Enable, Source, Count, Table, HighSpeed, Level, OneShot, Gpio, Triggers };
+
+template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    if (int16_t st = cardOf(b, c, card))
+        return st;
+    const int64_t ch = c.in(1);
+    if (ch < 0 || ch > 1)
+        return kRangeError;
+    N750Compare &k = card->motion.compare[static_cast<size_t>(ch)];
+    auto grid = [&](N750Compare::Mode mode, int64_t start, int64_t step, int64_t points) {
+        k.mode = mode;
+        k.start = start;
+        k.step = step;
+        k.points = points;
+        k.triggers = 0;
+    };
+    // Points between start and end (inclusive) at the interval; none for a
+    // zero interval or an end behind the start.
+    auto span = [](int64_t s, int64_t e, int64_t i) -> int64_t {
+        if (i == 0 || (e - s) / i < 0)
+            return 0;
+        return (e - s) / i + 1;
+    };
+    switch (C) {
+    case Cmp::Enable:
+        k.enable = static_cast<int16_t>(c.in(2));
+        k.last = static_cast<int64_t>(card->motion.axes[static_cast<size_t>(k.source & 3)].feedback());
+        break;
+    case Cmp::Source:
+        if (c.in(2) < 0 || c.in(2) > 3)
+            return kN750AxisNoError;
+        k.source = static_cast<int16_t>(c.in(2));
+        k.output = static_cast<int16_t>(c.in(3));
+        k.width = static_cast<int16_t>(c.in(4)); // codes above 3 kept as given
+        k.last = static_cast<int64_t>(card->motion.axes[static_cast<size_t>(k.source)].feedback());
+        break;
+    case Cmp::Count:
+    case Cmp::Level:
+        grid(C == Cmp::Count ? N750Compare::Count : N750Compare::Level, c.in(2), c.in(4),
+             span(c.in(2), c.in(3), c.in(4)));
+        break;
+    case Cmp::HighSpeed:
+        grid(N750Compare::HighSpeed, c.in(2), c.in(3) == 1 ? -c.in(4) : c.in(4), std::max<int64_t>(c.in(5), 0));
+        break;
+    case Cmp::Table: {
+        const int64_t n = c.in(3);
+        if (n < 0 || static_cast<uint32_t>(n) > c.count(2))
+            return kRangeError;
+        k.table.resize(static_cast<size_t>(n));
+        for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
+            k.table[i] = static_cast<int32_t>(c.at(2, i));
+        k.next = 0;
+        grid(N750Compare::Table, 0, 1, n);
+        break;
+    }
+    case Cmp::OneShot:
+        ++k.triggers;
+        break;
+    case Cmp::Gpio:
+        k.gpio = static_cast<int16_t>(c.in(2));
+        break;
+    case Cmp::Triggers:
+        c.out(2, static_cast<int32_t>(k.triggers));
+        break;
+    }
+    return kOk;
+}
+
 enum class Write { Servo, Position, Command, Target, AMoveSource };
 
 template <Write W> int16_t write(Bench &b, wire::Call &c, const Caller &)
@@ -419,6 +490,15 @@ void registerN750AxisRoutines()
     registerHandler("_n750_get_ltc_src", peek<Peek::LtcSource>);
     registerHandler("_n750_get_home_start_flag", peek<Peek::HomeStart>);
     registerHandler("_n750_get_ltc_position", peek<Peek::LtcPosition>);
+    registerHandler("_n750_set_trigger_enable", compare<Cmp::Enable>);
+    registerHandler("_n750_set_trigger_src", compare<Cmp::Source>);
+    registerHandler("_n750_position_cmp", compare<Cmp::Count>);
+    registerHandler("_n750_position_cmp_table", compare<Cmp::Table>);
+    registerHandler("_n750_position_cmp_high_speed", compare<Cmp::HighSpeed>);
+    registerHandler("_n750_position_cmp_level", compare<Cmp::Level>);
+    registerHandler("_n750_cmp_oneshut", compare<Cmp::OneShot>);
+    registerHandler("_n750_cmp_gpio", compare<Cmp::Gpio>);
+    registerHandler("_n750_get_trigger_cnt", compare<Cmp::Triggers>);
     registerHandler("_n750_set_servo", write<Write::Servo>);
     registerHandler("_n750_set_position", write<Write::Position>);
     registerHandler("_n750_set_command", write<Write::Command>);

@@ -326,6 +326,59 @@ TEST_F(N750Test, HomeStartFlagIsSetWhileHoming)
     EXPECT_EQ(flag, 0);
 }
 
+struct CompareCase {
+    const char *name;
+    std::function<void()> program; // programs channel 1 of the card
+    int32_t dist;                  // axis 2 moves this far
+    int32_t triggers;              // the points it passes
+};
+
+const int32_t kTable[] = {50, 150, 900, 1200, 1201, 1500, 1800, 1900, 1999, 2000, 2500};
+
+const CompareCase kCompares[] = {
+    {"CountEveryInterval", [] { _n750_position_cmp(kCard, 1, 100, 1000, 100); }, 2000, 10},
+    {"CountBehindTheEnd", [] { _n750_position_cmp(kCard, 1, 100, 1000, 100); }, -2000, 0},
+    {"LevelEveryInterval", [] { _n750_position_cmp_level(kCard, 1, 100, 1000, 100, 1); }, 2000, 10},
+    {"HighSpeedForward", [] { _n750_position_cmp_high_speed(kCard, 1, 100, 0, 100, 10); }, 2000, 10},
+    {"HighSpeedBackward", [] { _n750_position_cmp_high_speed(kCard, 1, -100, 1, 100, 10); }, -2000, 10},
+    // 1000 pulses in each cycle at interval 1: many points per cycle.
+    {"ManyPointsPerCycle", [] { _n750_position_cmp(kCard, 1, 1, 5000, 1); }, 10000, 5000},
+    {"TableInOrder", [] { _n750_position_cmp_table(kCard, 1, const_cast<int32_t *>(kTable), 10, 0xC0000); }, 2000, 10},
+};
+
+class N750Compare : public N750Test, public ::testing::WithParamInterface<CompareCase> {};
+
+TEST_P(N750Compare, CountsEveryPointTheSourcePasses)
+{
+    ASSERT_EQ(_n750_set_trigger_enable(kCard, 1, 0), 0);
+    ASSERT_EQ(_n750_set_trigger_src(kCard, 1, 2, 0, 0), 0);
+    GetParam().program();
+    ASSERT_EQ(_n750_set_trigger_enable(kCard, 1, 1), 0);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 2, GetParam().dist, 0, 1000000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(2, 1000), 0);
+    int32_t n = -1;
+    ASSERT_EQ(_n750_get_trigger_cnt(kCard, 1, &n), 0);
+    EXPECT_EQ(n, GetParam().triggers);
+    ASSERT_EQ(_n750_get_trigger_cnt(kCard, 0, &n), 0);
+    EXPECT_EQ(n, 0) << "the other channel saw nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(N750, N750Compare, ::testing::ValuesIn(kCompares),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(N750Test, CompareDisabledCountsOnlyOneShots)
+{
+    ASSERT_EQ(_n750_set_trigger_src(kCard, 0, 0, 0, 0), 0);
+    ASSERT_EQ(_n750_position_cmp(kCard, 0, 0, 1000, 10), 0);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 0, 2000, 0, 1000000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(0, 1000), 0);
+    ASSERT_EQ(_n750_cmp_oneshut(kCard, 0), 0);
+    int32_t n = -1;
+    ASSERT_EQ(_n750_get_trigger_cnt(kCard, 0, &n), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(_n750_set_trigger_enable(kCard, 2, 1), 112) << "two channels only";
+}
+
 TEST_F(N750Test, StatusWordShowsSuppliesServoAndSwitchesAtRest)
 {
     EXPECT_EQ(io(0), (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9) | (1 << 10)) << "RDY, ORG and EZ at 0, 24V, 5V";
