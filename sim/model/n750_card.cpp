@@ -268,6 +268,7 @@ void N750Card::cycle(double dt)
             if (m.segments.empty()) {
                 for (int i = 0; i < m.n; ++i)
                     axes[static_cast<size_t>(m.axes[static_cast<size_t>(i)])].speed = 0;
+                events[static_cast<size_t>(lead)] |= static_cast<uint16_t>(m.homing ? 0x11 : 0x01);
                 moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }

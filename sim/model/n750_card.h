@@ -139,6 +139,9 @@ struct N750Compare {
 struct N750Card {
     std::array<N750Axis, 4> axes;
     std::array<N750Compare, 2> compare;
+    // Interrupt factor bits of the events of the last cycle, per axis: bit 0
+    // a move ended normally, bit 4 a homing finished.
+    std::array<uint16_t, 4> events{};
     std::vector<N750Move> moves;
     int64_t nextCycleUs = 1000;
 

@@ -379,6 +379,28 @@ TEST_F(N750Test, CompareDisabledCountsOnlyOneShots)
     EXPECT_EQ(_n750_set_trigger_enable(kCard, 2, 1), 112) << "two channels only";
 }
 
+TEST_F(N750Test, NormalStopInterruptsOnlyWhenEnabledAndChosen)
+{
+    auto moveAndCount = [&] {
+        EXPECT_EQ(_n750_start_tr_move(kCard, 1, 100, 0, 100000, 0, 0), 0);
+        EXPECT_GE(runUntilDone(1, 100), 0);
+        int32_t n = -1;
+        EXPECT_EQ(_n750_get_int_count(kCard, 1, &n), 0);
+        return n;
+    };
+    ASSERT_EQ(_n750_set_int_factor(kCard, 1, 1), 0);
+    EXPECT_EQ(moveAndCount(), 0) << "not enabled";
+    ASSERT_EQ(_n750_int_enable(kCard, 1), 0);
+    EXPECT_EQ(moveAndCount(), 1);
+    int32_t st = -1;
+    ASSERT_EQ(_n750_get_int_status(kCard, 1, &st), 0);
+    EXPECT_EQ(st, 1);
+    ASSERT_EQ(_n750_get_int_status(kCard, 1, &st), 0);
+    EXPECT_EQ(st, 0) << "cleared on read";
+    ASSERT_EQ(_n750_set_int_factor(kCard, 1, 4), 0);
+    EXPECT_EQ(moveAndCount(), 1) << "factor bit 0 not chosen";
+}
+
 TEST_F(N750Test, StatusWordShowsSuppliesServoAndSwitchesAtRest)
 {
     EXPECT_EQ(io(0), (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9) | (1 << 10)) << "RDY, ORG and EZ at 0, 24V, 5V";
