@@ -387,7 +387,8 @@ json Bench::describe() const
         s.push_back({{"card_no", c.cardNo},
                      {"version", c.version},
                      {"initialized", c.initialized},
-                     {"axes", c.motion.describe()}});
+                     {"axes", c.motion.describe()},
+                     {"compare", c.motion.describeCompare()}});
     j["second_cards"] = s;
     json d = json::array();
     for (const DioCard &c : dioCards)
@@ -474,6 +475,18 @@ void Bench::raiseAxisInterrupt(int cardNo, int axis, int32_t status)
     post(*this, "_n750_link_interrupt", cardNo, axis);
 }
 
+void Bench::raiseN750Events(SecondCard &c)
+{
+    // An event interrupts when its axis's interrupts are enabled and its factor bit is set.
+    for (int a = 0; a < 4; ++a) {
+        const N750Axis &x = c.motion.axes[static_cast<size_t>(a)];
+        const int bits = c.motion.events[static_cast<size_t>(a)] & x.logic("set_int_factor") & 0x1F;
+        c.motion.events[static_cast<size_t>(a)] = 0;
+        if (bits && x.settings.count("int_enable"))
+            raiseAxisInterrupt(c.cardNo, a, c.intStatus[static_cast<size_t>(a)] | bits);
+    }
+}
+
 void Bench::advanceTo(int64_t t)
 {
     if (t <= now_)
@@ -504,6 +517,7 @@ void Bench::advanceTo(int64_t t)
                 continue;
             c.motion.cycle(kSecondCycleUs / 1e6);
             c.motion.nextCycleUs += kSecondCycleUs;
+            raiseN750Events(c);
         }
     }
     now_ = t;

@@ -162,6 +162,7 @@ class Bench {
     // process that linked one.
     void raiseNodeInterrupt(int cardNo, int node, int32_t status);
     void raiseAxisInterrupt(int cardNo, int axis, int32_t status);
+    void raiseN750Events(SecondCard &c);
 
     // Interrupt links: per client (pid, library file) the routines and cards
     // linked, and the events pending for it (a set: repeated interrupts of one

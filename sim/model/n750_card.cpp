@@ -19,7 +19,7 @@ struct LogicOf {
     size_t arg;
 };
 constexpr LogicOf kLogic[] = {{"set_ell", 0}, {"set_ell", 0}, {"set_org", 0}, {"set_ez", 0}, {"set_alm", 0},
-                              {nullptr, 0},   {"set_sd", 1},  {"set_inp", 1}, {nullptr, 0},  {"set_ltc_logic", 0}};
+                              {"set_emg", 0}, {"set_sd", 1},  {"set_inp", 1}, {nullptr, 0},  {"set_ltc_logic", 0}};
 
 constexpr double kAlarmTdec = 0.1; // an ALM set to decelerate, or an active SD, stops in this time
 
@@ -70,7 +70,13 @@ uint16_t N750Axis::statusWord() const
         bit(active(N750Signal::ElMinus), kElMinus) | bit(active(N750Signal::Org), kOrg) | bit(minusDir, kDir) |
         bit(active(N750Signal::Emg), kEmg) | bit(true, k24V) | bit(active(N750Signal::Ez), kEz) | bit(true, k5V) |
         bit(active(N750Signal::Ltc), kLtc) | bit(active(N750Signal::Sd), kSd) | bit(active(N750Signal::Inp), kInp) |
-        bit(svon, kSvon));
+        bit(svon, kSvon) | bit(logic("set_erc_on") != 0, kErc) | bit(logic("set_ralm") != 0, kRalm));
+}
+
+double N750Axis::sdTdec() const
+{
+    auto it = settings.find("set_sd_time");
+    return it != settings.end() && !it->second.empty() && it->second[0] > 0 ? it->second[0] : kAlarmTdec;
 }
 
 std::string N750Axis::set(const std::string &what, const std::string &value)
@@ -209,7 +215,7 @@ bool N750Card::idle() const
     if (!moves.empty())
         return false;
     for (const N750Axis &a : axes)
-        if (a.cmd != a.enc || a.speed != 0)
+        if (a.cmd != a.enc || a.speed != 0 || a.active(N750Signal::Ltc) != a.ltcWas)
             return false;
     return true;
 }
@@ -233,6 +239,7 @@ void N750Card::cycle(double dt)
         const bool done = !seg.prof.endless && m.t >= seg.prof.duration();
         const Point3 p = done && seg.toEnd ? seg.path.end() : seg.path.at(seg.s0 + (done ? seg.prof.distance() : s));
         bool hitLimit = false, alarm = false, alarmSlow = false, slowDown = false;
+        double slowTdec = kAlarmTdec;
         for (int i = 0; i < m.n; ++i) {
             N750Axis &a = axes[static_cast<size_t>(m.axes[static_cast<size_t>(i)])];
             const double d = p[static_cast<size_t>(i)] - a.cmd;
@@ -245,7 +252,10 @@ void N750Card::cycle(double dt)
                 alarm = true;
                 alarmSlow = alarmSlow || a.logic("set_alm", 1) == 1;
             }
-            slowDown = slowDown || (a.logic("set_sd", 0) != 0 && a.active(N750Signal::Sd));
+            if (a.logic("set_sd", 0) != 0 && a.active(N750Signal::Sd)) {
+                slowDown = true;
+                slowTdec = a.sdTdec();
+            }
         }
         const int lead = m.axes[0];
         if (hitLimit || (alarm && !alarmSlow)) {
@@ -258,12 +268,13 @@ void N750Card::cycle(double dt)
             if (m.segments.empty()) {
                 for (int i = 0; i < m.n; ++i)
                     axes[static_cast<size_t>(m.axes[static_cast<size_t>(i)])].speed = 0;
+                events[static_cast<size_t>(lead)] |= static_cast<uint16_t>(m.homing ? 0x11 : 0x01);
                 moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }
         } else if ((alarm || slowDown) && m.stopTdec == 0) {
-            m.stopTdec = kAlarmTdec;
-            stop(lead, kAlarmTdec);
+            m.stopTdec = alarm ? kAlarmTdec : slowTdec;
+            stop(lead, m.stopTdec);
         }
         ++k;
     }
@@ -276,7 +287,88 @@ void N750Card::cycle(double dt)
             if (std::fabs(a.cmd - a.enc) < 0.5)
                 a.enc = a.cmd;
         }
+        for (N750Compare &c : compare)
+            if (static_cast<size_t>(c.source) == i)
+                c.pass(static_cast<int64_t>(a.feedback()));
+        // The latch captures the feedback counter on the input's active edge.
+        const bool ltc = a.active(N750Signal::Ltc);
+        if (ltc && !a.ltcWas)
+            a.ltcPos = a.feedback();
+        a.ltcWas = ltc;
     }
+}
+
+namespace {
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int64_t ceilDiv(int64_t a, int64_t b)
+{
+    return -floorDiv(-a, b);
+}
+
+} // namespace
+
+void N750Compare::pass(int64_t now)
+{
+    if (now == last)
+        return;
+    // The positions crossed: moving up, those after last up to now; moving
+    // down, those before last down to now.
+    const int64_t lo = now > last ? last + 1 : now;
+    const int64_t hi = now > last ? now : last - 1;
+    last = now;
+    if (!enable)
+        return;
+    if (mode == Table) {
+        while (next < table.size() && table[next] >= lo && table[next] <= hi) {
+            ++next;
+            ++triggers;
+        }
+        return;
+    }
+    if (mode == None || step == 0 || points <= 0)
+        return;
+    // Grid points k with lo <= start + k * step <= hi, counted without visiting them.
+    int64_t kmin = 0, kmax = 0;
+    if (step > 0) {
+        kmin = ceilDiv(lo - start, step);
+        kmax = floorDiv(hi - start, step);
+    } else {
+        kmin = ceilDiv(hi - start, step);
+        kmax = floorDiv(lo - start, step);
+    }
+    kmin = std::max<int64_t>(kmin, 0);
+    kmax = std::min<int64_t>(kmax, points - 1);
+    if (kmax >= kmin)
+        triggers += kmax - kmin + 1;
+}
+
+nlohmann::json N750Compare::describe() const
+{
+    static constexpr const char *kModes[] = {"none", "count", "table", "high_speed", "level"};
+    return {{"enabled", enable != 0},
+            {"source", source},
+            {"output", output},
+            {"width", width},
+            {"gpio", gpio},
+            {"mode", kModes[mode]},
+            {"start", start},
+            {"step", step},
+            {"points", mode == Table ? static_cast<int64_t>(table.size()) : points},
+            {"triggers", triggers}};
+}
+
+nlohmann::json N750Card::describeCompare() const
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const N750Compare &c : compare)
+        list.push_back(c.describe());
+    return list;
 }
 
 nlohmann::json N750Card::describe() const
@@ -300,6 +392,8 @@ nlohmann::json N750Card::describe() const
                         {"speed", a.speed},
                         {"motion_done", doneCode(static_cast<int>(i))},
                         {"servo", a.svon},
+                        {"dio_input", a.dioInput()},
+                        {"latched", a.ltcPos},
                         {"io_status", word},
                         {"active", signals},
                         {"pel", a.pel},

@@ -75,6 +75,9 @@ struct N750Axis {
     // set_position shift what the counters read.
     double cmdOffset = 0, encOffset = 0;
     bool svon = false;
+    bool doLoop = true;      // the bench wires DO back to DI
+    bool ltcWas = false;     // the latch input in the previous cycle
+    double ltcPos = 0;       // the feedback counter at the last latch
     bool minusDir = false;   // the last motion ran towards minus
     int16_t aMoveSource = 0; // absolute moves count from 0 the command, 1 the encoder
     // Settings by routine (without its prefix), as given.
@@ -86,6 +89,13 @@ struct N750Axis {
     // Whether a signal is active as the card sees it (after its logic setting).
     bool active(N750Signal s) const;
     uint16_t statusWord() const;
+    // The general input: asserted by the bench, or the output looped back.
+    bool dioInput() const
+    {
+        return forced[static_cast<size_t>(N750Signal::Di)] || (doLoop && logic("set_dio_output") != 0);
+    }
+    // The time an active SD slows down in: the SD time when one was given.
+    double sdTdec() const;
     // A control command: a signal "on"/"off" or a bench field and its value.
     // Returns why it was refused, or nothing.
     std::string set(const std::string &what, const std::string &value);
@@ -109,8 +119,29 @@ struct N750Move {
     double stopTdec = 0; // the time a stop on an active SD decelerates in
 };
 
+// One position-compare channel: a grid of points (start, step, count) or a
+// table, on the feedback counter of its source axis.
+struct N750Compare {
+    enum Mode { None, Count, Table, HighSpeed, Level };
+    int16_t enable = 0, source = 0, output = 0, width = 0, gpio = 0;
+    Mode mode = None;
+    int64_t start = 0, step = 1, points = 0; // the grid: start + k * step, k < points
+    std::vector<int32_t> table;
+    size_t next = 0; // the next table entry to pass
+    int64_t triggers = 0;
+    int64_t last = 0; // the source's feedback counter when last looked at
+
+    // Counts the points passed moving from `last` to `now`.
+    void pass(int64_t now);
+    nlohmann::json describe() const;
+};
+
 struct N750Card {
     std::array<N750Axis, 4> axes;
+    std::array<N750Compare, 2> compare;
+    // Interrupt factor bits of the events of the last cycle, per axis: bit 0
+    // a move ended normally, bit 4 a homing finished.
+    std::array<uint16_t, 4> events{};
     std::vector<N750Move> moves;
     int64_t nextCycleUs = 1000;
 
@@ -130,6 +161,7 @@ struct N750Card {
     bool idle() const;
 
     nlohmann::json describe() const;
+    nlohmann::json describeCompare() const;
 };
 
 } // namespace sim

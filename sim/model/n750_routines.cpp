@@ -301,6 +301,105 @@ template <Read R> int16_t read(Bench &b, wire::Call &c, const Caller &)
     return kOk;
 }
 
+// Readouts of the connector and the latch.
+enum class Peek { DioInput, LtcSource, HomeStart, LtcPosition };
+
+template <Peek P> int16_t peek(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    N750Axis *a = nullptr;
+    if (int16_t st = axisOf(b, c, card, a))
+        return st;
+    switch (P) {
+    case Peek::DioInput:
+        c.out(2, a->dioInput() ? 1 : 0);
+        break;
+    case Peek::LtcSource:
+        c.out(2, a->logic("set_ltc_src"));
+        break;
+    case Peek::HomeStart: {
+        const N750Move *m = card->motion.moveOf(static_cast<int>(c.in(1)));
+        c.out(2, m && m->homing ? 1 : 0);
+        break;
+    }
+    case Peek::LtcPosition:
+        c.outF(2, a->ltcPos);
+        break;
+    }
+    return kOk;
+}
+
+// Position compare on channel 0 or 1 of a card.
+enum class Cmp { Enable, Source, Count, Table, HighSpeed, Level, OneShot, Gpio, Triggers };
+
+template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    if (int16_t st = cardOf(b, c, card))
+        return st;
+    const int64_t ch = c.in(1);
+    if (ch < 0 || ch > 1)
+        return kRangeError;
+    N750Compare &k = card->motion.compare[static_cast<size_t>(ch)];
+    auto grid = [&](N750Compare::Mode mode, int64_t start, int64_t step, int64_t points) {
+        k.mode = mode;
+        k.start = start;
+        k.step = step;
+        k.points = points;
+        k.triggers = 0;
+    };
+    // Points between start and end (inclusive) at the interval; none for a
+    // zero interval or an end behind the start.
+    auto span = [](int64_t s, int64_t e, int64_t i) -> int64_t {
+        if (i == 0 || (e - s) / i < 0)
+            return 0;
+        return (e - s) / i + 1;
+    };
+    switch (C) {
+    case Cmp::Enable:
+        k.enable = static_cast<int16_t>(c.in(2));
+        k.last = static_cast<int64_t>(card->motion.axes[static_cast<size_t>(k.source & 3)].feedback());
+        break;
+    case Cmp::Source:
+        if (c.in(2) < 0 || c.in(2) > 3)
+            return kN750AxisNoError;
+        k.source = static_cast<int16_t>(c.in(2));
+        k.output = static_cast<int16_t>(c.in(3));
+        k.width = static_cast<int16_t>(c.in(4)); // codes above 3 kept as given
+        k.last = static_cast<int64_t>(card->motion.axes[static_cast<size_t>(k.source)].feedback());
+        break;
+    case Cmp::Count:
+    case Cmp::Level:
+        grid(C == Cmp::Count ? N750Compare::Count : N750Compare::Level, c.in(2), c.in(4),
+             span(c.in(2), c.in(3), c.in(4)));
+        break;
+    case Cmp::HighSpeed:
+        grid(N750Compare::HighSpeed, c.in(2), c.in(3) == 1 ? -c.in(4) : c.in(4), std::max<int64_t>(c.in(5), 0));
+        break;
+    case Cmp::Table: {
+        const int64_t n = c.in(3);
+        if (n < 0 || static_cast<uint32_t>(n) > c.count(2))
+            return kRangeError;
+        k.table.resize(static_cast<size_t>(n));
+        for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
+            k.table[i] = static_cast<int32_t>(c.at(2, i));
+        k.next = 0;
+        grid(N750Compare::Table, 0, 1, n);
+        break;
+    }
+    case Cmp::OneShot:
+        ++k.triggers;
+        break;
+    case Cmp::Gpio:
+        k.gpio = static_cast<int16_t>(c.in(2));
+        break;
+    case Cmp::Triggers:
+        c.out(2, static_cast<int32_t>(k.triggers));
+        break;
+    }
+    return kOk;
+}
+
 enum class Write { Servo, Position, Command, Target, AMoveSource };
 
 template <Write W> int16_t write(Bench &b, wire::Call &c, const Caller &)
@@ -341,11 +440,32 @@ void registerStarts(const char *family, Handler h)
 
 void registerN750AxisRoutines()
 {
-    for (const char *name :
-         {"_n750_set_alm", "_n750_set_inp", "_n750_set_ell", "_n750_set_org", "_n750_set_ez", "_n750_set_ltc_logic",
-          "_n750_set_ltc_src", "_n750_set_erc", "_n750_set_sd", "_n750_set_pls_outmode", "_n750_set_pls_outwidth",
-          "_n750_set_feedback_src", "_n750_set_pls_iptmode", "_n750_set_pls_outfastmode", "_n750_set_move_ratio",
-          "_n750_home_config", "_n750_set_electronic_cam", "_n750_set_int_factor", "_n750_home_stop_mode"})
+    for (const char *name : {"_n750_set_alm",
+                             "_n750_set_inp",
+                             "_n750_set_ell",
+                             "_n750_set_org",
+                             "_n750_set_ez",
+                             "_n750_set_ltc_logic",
+                             "_n750_set_ltc_src",
+                             "_n750_set_erc",
+                             "_n750_set_sd",
+                             "_n750_set_pls_outmode",
+                             "_n750_set_pls_outwidth",
+                             "_n750_set_feedback_src",
+                             "_n750_set_pls_iptmode",
+                             "_n750_set_pls_outfastmode",
+                             "_n750_set_move_ratio",
+                             "_n750_home_config",
+                             "_n750_set_electronic_cam",
+                             "_n750_set_int_factor",
+                             "_n750_home_stop_mode",
+                             "_n750_set_erc_on",
+                             "_n750_set_sd_time",
+                             "_n750_set_emg",
+                             "_n750_set_ralm",
+                             "_n750_set_dio_output",
+                             "_n750_set_gear",
+                             "_n750_int_enable"})
         registerHandler(name, storeSetting);
     registerStarts("move", startMove<Family::Move>);
     registerStarts("move_xy", startMove<Family::Line2>);
@@ -366,6 +486,19 @@ void registerN750AxisRoutines()
     registerHandler("_n750_get_target_pos", read<Read::Target>);
     registerHandler("_n750_get_current_speed", read<Read::Speed>);
     registerHandler("_n750_motion_done", read<Read::Done>);
+    registerHandler("_n750_get_dio_input", peek<Peek::DioInput>);
+    registerHandler("_n750_get_ltc_src", peek<Peek::LtcSource>);
+    registerHandler("_n750_get_home_start_flag", peek<Peek::HomeStart>);
+    registerHandler("_n750_get_ltc_position", peek<Peek::LtcPosition>);
+    registerHandler("_n750_set_trigger_enable", compare<Cmp::Enable>);
+    registerHandler("_n750_set_trigger_src", compare<Cmp::Source>);
+    registerHandler("_n750_position_cmp", compare<Cmp::Count>);
+    registerHandler("_n750_position_cmp_table", compare<Cmp::Table>);
+    registerHandler("_n750_position_cmp_high_speed", compare<Cmp::HighSpeed>);
+    registerHandler("_n750_position_cmp_level", compare<Cmp::Level>);
+    registerHandler("_n750_cmp_oneshut", compare<Cmp::OneShot>);
+    registerHandler("_n750_cmp_gpio", compare<Cmp::Gpio>);
+    registerHandler("_n750_get_trigger_cnt", compare<Cmp::Triggers>);
     registerHandler("_n750_set_servo", write<Write::Servo>);
     registerHandler("_n750_set_position", write<Write::Position>);
     registerHandler("_n750_set_command", write<Write::Command>);

@@ -99,6 +99,8 @@ int16_t axisValue(Bench &b, wire::Call &c, bool count)
     if (axis < 0 || axis > 3)
         return kN750AxisNoError;
     c.out(2, count ? s->intCount[static_cast<size_t>(axis)] : s->intStatus[static_cast<size_t>(axis)]);
+    if (!count)
+        s->intStatus[static_cast<size_t>(axis)] = 0; // the status clears on read
     return kOk;
 }
 

@@ -232,6 +232,175 @@ TEST_F(N750Test, EmergencyStopsEveryAxisOfTheCard)
     EXPECT_EQ(_n750_tv_move(kCard, 1, 0, 10000, 0, 0), 118);
 }
 
+TEST_F(N750Test, EmgInverseMakesAnIdleInputStopTheCard)
+{
+    ASSERT_EQ(_n750_set_emg(kCard, 0, 1), 0);
+    EXPECT_TRUE(io(0) & (1 << 6)) << "the open input now reads active";
+    EXPECT_EQ(_n750_tv_move(kCard, 0, 0, 10000, 0, 0), 118);
+    ASSERT_EQ(_n750_tv_move(kCard, 1, 0, 10000, 0, 0), 0);
+    advanceMs(10);
+    EXPECT_EQ(done(1), 0) << "the card's EMG stops every axis";
+    ctl({"set", "n750-axis", "3", "0", "emg", "on"});
+    EXPECT_FALSE(io(0) & (1 << 6));
+    ASSERT_EQ(_n750_tv_move(kCard, 0, 0, 10000, 0, 0), 0);
+    advanceMs(10);
+    EXPECT_EQ(done(0), 2);
+}
+
+TEST_F(N750Test, EnabledSdSlowsDownInTheSdTime)
+{
+    // Disabled, an active SD does nothing; enabled, it stops in the SD time.
+    ASSERT_EQ(_n750_set_sd(kCard, 0, 0, 0, 2), 0);
+    ASSERT_EQ(_n750_set_sd_time(kCard, 0, 0.4), 0);
+    ASSERT_EQ(_n750_tv_move(kCard, 0, 0, 10000, 0, 0), 0);
+    ctl({"set", "n750-axis", "3", "0", "sd", "on"});
+    advanceMs(100);
+    EXPECT_EQ(done(0), 2);
+    ASSERT_EQ(_n750_set_sd(kCard, 0, 1, 0, 2), 0);
+    advanceMs(1);
+    const int32_t from = command(0);
+    advanceMs(450);
+    EXPECT_EQ(done(0), 0);
+    EXPECT_NEAR(command(0) - from, 10000 * 0.4 / 2, 30) << "decelerated over 0.4 s";
+}
+
+TEST_F(N750Test, OutputsShowInTheStatusWordAndDoLoopsBackToDi)
+{
+    int16_t di = -1;
+    ASSERT_EQ(_n750_get_dio_input(kCard, 2, &di), 0);
+    EXPECT_EQ(di, 0);
+    ASSERT_EQ(_n750_set_dio_output(kCard, 2, 1), 0);
+    ASSERT_EQ(_n750_get_dio_input(kCard, 2, &di), 0);
+    EXPECT_EQ(di, 1);
+    ASSERT_EQ(_n750_get_dio_input(kCard, 1, &di), 0);
+    EXPECT_EQ(di, 0) << "each axis has its own loop";
+    ASSERT_EQ(_n750_set_ralm(kCard, 2, 1), 0);
+    ASSERT_EQ(_n750_set_erc_on(kCard, 2, 1), 0);
+    ASSERT_EQ(_n750_set_servo(kCard, 2, 1), 0);
+    EXPECT_EQ(io(2) & 0xC100, 0xC100) << "RALM, SVON and ERC";
+    ASSERT_EQ(_n750_set_ralm(kCard, 2, 0), 0);
+    ASSERT_EQ(_n750_set_erc_on(kCard, 2, 0), 0);
+    EXPECT_EQ(io(2) & 0xC100, 0x4000);
+}
+
+TEST_F(N750Test, LatchCapturesTheFeedbackOnItsActiveEdge)
+{
+    ASSERT_EQ(_n750_set_ltc_src(kCard, 1, 2), 0);
+    int16_t src = -1;
+    ASSERT_EQ(_n750_get_ltc_src(kCard, 1, &src), 0);
+    EXPECT_EQ(src, 2);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 1, 5000, 0, 10000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(1, 2000), 0);
+    ctl({"set", "n750-axis", "3", "1", "ltc", "on"});
+    advanceMs(1);
+    double at = 0;
+    ASSERT_EQ(_n750_get_ltc_position(kCard, 1, &at), 0);
+    EXPECT_EQ(at, 5000);
+    // With the falling edge chosen, releasing the input is the active edge.
+    ASSERT_EQ(_n750_start_tr_move(kCard, 1, 1000, 0, 10000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(1, 2000), 0);
+    ASSERT_EQ(_n750_set_ltc_logic(kCard, 1, 1), 0);
+    advanceMs(1);
+    ASSERT_EQ(_n750_get_ltc_position(kCard, 1, &at), 0);
+    EXPECT_EQ(at, 5000) << "no edge yet: the input is still on";
+    ctl({"set", "n750-axis", "3", "1", "ltc", "off"});
+    advanceMs(1);
+    ASSERT_EQ(_n750_get_ltc_position(kCard, 1, &at), 0);
+    EXPECT_EQ(at, 6000);
+}
+
+TEST_F(N750Test, HomeStartFlagIsSetWhileHoming)
+{
+    int16_t flag = -1;
+    ASSERT_EQ(_n750_get_home_start_flag(kCard, 0, &flag), 0);
+    EXPECT_EQ(flag, 0);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 0, 5000, 0, 10000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(0, 2000), 0);
+    ASSERT_EQ(_n750_home_config(kCard, 0, 1, 0, 0, 10000, 0.01), 0);
+    ASSERT_EQ(_n750_home_move(kCard, 0), 0);
+    advanceMs(5);
+    ASSERT_EQ(_n750_get_home_start_flag(kCard, 0, &flag), 0);
+    EXPECT_EQ(flag, 1);
+    ASSERT_GE(runUntilDone(0, 20000), 0);
+    ASSERT_EQ(_n750_get_home_start_flag(kCard, 0, &flag), 0);
+    EXPECT_EQ(flag, 0);
+}
+
+struct CompareCase {
+    const char *name;
+    std::function<void()> program; // programs channel 1 of the card
+    int32_t dist;                  // axis 2 moves this far
+    int32_t triggers;              // the points it passes
+};
+
+const int32_t kTable[] = {50, 150, 900, 1200, 1201, 1500, 1800, 1900, 1999, 2000, 2500};
+
+const CompareCase kCompares[] = {
+    {"CountEveryInterval", [] { _n750_position_cmp(kCard, 1, 100, 1000, 100); }, 2000, 10},
+    {"CountBehindTheEnd", [] { _n750_position_cmp(kCard, 1, 100, 1000, 100); }, -2000, 0},
+    {"LevelEveryInterval", [] { _n750_position_cmp_level(kCard, 1, 100, 1000, 100, 1); }, 2000, 10},
+    {"HighSpeedForward", [] { _n750_position_cmp_high_speed(kCard, 1, 100, 0, 100, 10); }, 2000, 10},
+    {"HighSpeedBackward", [] { _n750_position_cmp_high_speed(kCard, 1, -100, 1, 100, 10); }, -2000, 10},
+    // 1000 pulses in each cycle at interval 1: many points per cycle.
+    {"ManyPointsPerCycle", [] { _n750_position_cmp(kCard, 1, 1, 5000, 1); }, 10000, 5000},
+    {"TableInOrder", [] { _n750_position_cmp_table(kCard, 1, const_cast<int32_t *>(kTable), 10, 0xC0000); }, 2000, 10},
+};
+
+class N750Compare : public N750Test, public ::testing::WithParamInterface<CompareCase> {};
+
+TEST_P(N750Compare, CountsEveryPointTheSourcePasses)
+{
+    ASSERT_EQ(_n750_set_trigger_enable(kCard, 1, 0), 0);
+    ASSERT_EQ(_n750_set_trigger_src(kCard, 1, 2, 0, 0), 0);
+    GetParam().program();
+    ASSERT_EQ(_n750_set_trigger_enable(kCard, 1, 1), 0);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 2, GetParam().dist, 0, 1000000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(2, 1000), 0);
+    int32_t n = -1;
+    ASSERT_EQ(_n750_get_trigger_cnt(kCard, 1, &n), 0);
+    EXPECT_EQ(n, GetParam().triggers);
+    ASSERT_EQ(_n750_get_trigger_cnt(kCard, 0, &n), 0);
+    EXPECT_EQ(n, 0) << "the other channel saw nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(N750, N750Compare, ::testing::ValuesIn(kCompares),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(N750Test, CompareDisabledCountsOnlyOneShots)
+{
+    ASSERT_EQ(_n750_set_trigger_src(kCard, 0, 0, 0, 0), 0);
+    ASSERT_EQ(_n750_position_cmp(kCard, 0, 0, 1000, 10), 0);
+    ASSERT_EQ(_n750_start_tr_move(kCard, 0, 2000, 0, 1000000, 0, 0), 0);
+    ASSERT_GE(runUntilDone(0, 1000), 0);
+    ASSERT_EQ(_n750_cmp_oneshut(kCard, 0), 0);
+    int32_t n = -1;
+    ASSERT_EQ(_n750_get_trigger_cnt(kCard, 0, &n), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(_n750_set_trigger_enable(kCard, 2, 1), 112) << "two channels only";
+}
+
+TEST_F(N750Test, NormalStopInterruptsOnlyWhenEnabledAndChosen)
+{
+    auto moveAndCount = [&] {
+        EXPECT_EQ(_n750_start_tr_move(kCard, 1, 100, 0, 100000, 0, 0), 0);
+        EXPECT_GE(runUntilDone(1, 100), 0);
+        int32_t n = -1;
+        EXPECT_EQ(_n750_get_int_count(kCard, 1, &n), 0);
+        return n;
+    };
+    ASSERT_EQ(_n750_set_int_factor(kCard, 1, 1), 0);
+    EXPECT_EQ(moveAndCount(), 0) << "not enabled";
+    ASSERT_EQ(_n750_int_enable(kCard, 1), 0);
+    EXPECT_EQ(moveAndCount(), 1);
+    int32_t st = -1;
+    ASSERT_EQ(_n750_get_int_status(kCard, 1, &st), 0);
+    EXPECT_EQ(st, 1);
+    ASSERT_EQ(_n750_get_int_status(kCard, 1, &st), 0);
+    EXPECT_EQ(st, 0) << "cleared on read";
+    ASSERT_EQ(_n750_set_int_factor(kCard, 1, 4), 0);
+    EXPECT_EQ(moveAndCount(), 1) << "factor bit 0 not chosen";
+}
+
 TEST_F(N750Test, StatusWordShowsSuppliesServoAndSwitchesAtRest)
 {
     EXPECT_EQ(io(0), (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9) | (1 << 10)) << "RDY, ORG and EZ at 0, 24V, 5V";
