@@ -94,6 +94,12 @@ void UiTest::numberTexts_data()
     QTest::newRow("hex of -1 in 16 bits") << ui::hex(-1, 16) << "FFFF";
     QTest::newRow("hex of -1 in 32 bits") << ui::hex(-1) << "FFFFFFFF";
     QTest::newRow("hex zero") << ui::hex(0) << "0";
+    // Readings are cut toward zero, never rounded up past what was measured.
+    QTest::newRow("cut full scale") << ui::plain(ui::truncTo(65535 * 20.0 / 65535 - 10, 4)) << "10";
+    QTest::newRow("cut below full scale") << ui::plain(ui::truncTo(9.99969482421875, 4)) << "9.9996";
+    QTest::newRow("cut negative toward zero") << ui::plain(ui::truncTo(-9.99969, 4)) << "-9.9996";
+    QTest::newRow("cut inexact decimal") << ui::plain(ui::truncTo(0.3, 4)) << "0.3";
+    QTest::newRow("cut tiny negative") << ui::plain(ui::truncTo(-0.00003, 4)) << "0";
 }
 
 void UiTest::numberTexts()

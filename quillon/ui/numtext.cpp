@@ -36,6 +36,16 @@ QString hex(int64_t v, int bits, int minDigits)
     return QString::number(static_cast<uint64_t>(v) & mask, 16).toUpper().rightJustified(minDigits, '0');
 }
 
+double truncTo(double v, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = v * scale;
+    double cut = std::trunc(scaled + (scaled >= 0 ? 1e-7 : -1e-7));
+    if (cut == 0)
+        cut = 0; // no "-0"
+    return cut / scale;
+}
+
 int64_t roundEven(double v)
 {
     return static_cast<int64_t>(std::nearbyint(v));

@@ -20,6 +20,10 @@ QString plain(double v);
 // two's-complement bits of the given width (8, 16 or 32), padded with
 // leading zeros to at least minDigits.
 QString hex(int64_t v, int bits = 32, int minDigits = 0);
+// Cuts a value toward zero after the given number of decimals
+// (9.99997 -> 9.9999, -0.00005 -> 0), forgiving the binary error of values
+// such as 0.3 that have no exact double.
+double truncTo(double v, int decimals);
 // Rounds halves to even (2.5 -> 2, 3.5 -> 4), as integer conversions do.
 int64_t roundEven(double v);
 // Text to number the way a user's entry is read: leading blanks allowed,
