@@ -92,6 +92,10 @@ FormPtr n750DisplayOf(const QString &, int card, int)
 {
     return std::make_unique<panels::secondcard::N750Display>(card);
 }
+template <class P> FormPtr secondCardOf(const QString &, int card, int)
+{
+    return std::make_unique<P>(card);
+}
 FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
