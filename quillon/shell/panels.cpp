@@ -11,6 +11,8 @@
 #include "panels/dio/tallix_panel.h"
 #include "panels/plain_form.h"
 #include "panels/secondcard/n750_display.h"
+#include "panels/secondcard/n750_interface_io.h"
+#include "panels/secondcard/n750_interrupt_dialog.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
 #include "tools/devices/device_compare_form.h"
@@ -164,9 +166,9 @@ const PanelEntry kPanelTable[] = {
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
     {"frm_N750_Maindisplay", Scope::SecondCard, n750DisplayOf},
-    {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
+    {"frm_N750_Config_InterfaceIO", Scope::SecondCard, secondCardOf<panels::secondcard::N750InterfaceIo>},
     {"frm_N750_Config_PulseIO", Scope::SecondCard, cardOf<kN750Pulse>},
-    {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},
+    {"frm_N750_Config_Interrupt", Scope::SecondCard, secondCardOf<panels::secondcard::N750InterruptDialog>},
     {"frm_TALLIX", Scope::DioCard, dioCardOf<panels::dio::TallixPanel>},
     {"frm_TALLIX_Interrupt", Scope::DioCard, dioCardOf<panels::dio::TallixInterruptPanel>},
     {"frm_TALLIX_MPG", Scope::DioCard, dioCardOf<panels::dio::TallixMpgPanel>},
