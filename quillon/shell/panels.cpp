@@ -146,7 +146,7 @@ FormPtr singleOf(const QString &kind, int, int)
     return std::make_unique<PlainForm>(kind, kind);
 }
 
-constexpr char kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O", kN750Interrupt[] = "Interrupt";
+constexpr char kN750Pulse[] = "Pulse I/O";
 
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
