@@ -195,7 +195,11 @@ void N750InterfaceIoTest::navigationWrapsAndShowsTheAxis()
     for (const QString &call : {"_n750_set_servo" + p + "On=1)", "_n750_set_ralm" + p + "On=0)",
                                 "_n750_set_ltc_src" + p + "Source=3)", "_n750_set_ltc_logic" + p + "Logic=0)"})
         QVERIFY2(t.calls().contains(call), qPrintable(call));
-    QCOMPARE(t.callsOf("_n750_set_servo"), QStringList{"_n750_set_servo" + p + "On=1)"});
+    // SVON changes state: its handler sends, then the refresh sends again;
+    // RALM keeps its state and is sent by the refresh alone.
+    QCOMPARE(t.callsOf("_n750_set_servo"), QStringList(2, "_n750_set_servo" + p + "On=1)"));
+    QCOMPARE(t.callsOf("_n750_set_ralm"), QStringList{"_n750_set_ralm" + p + "On=0)"});
+    QCOMPARE(c.N750ServoOn[i], 1);
 }
 
 void N750InterfaceIoTest::ercOptionStoresItsCode_data()

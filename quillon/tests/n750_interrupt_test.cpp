@@ -200,10 +200,11 @@ void N750InterruptTest::accessibleNames()
     struct Case {
         const char *control, *name, *description;
     };
-    for (const Case &c : {Case{"Command5_2", "Select All", "Command5_2"}, Case{"Command4_0", "Clear All", "Command4_0"},
-                          Case{"Command7_4", "Select All", "Command7_4"}, Case{"Command6_1", "Clear All", "Command6_1"},
-                          Case{"Command8", "Apply to all", "Command8"}, Case{"Check1_10", "Check1_10", nullptr},
-                          Case{"Text2_3", "Text2_3", nullptr}}) {
+    for (const Case &c :
+         {Case{"Command5_2", "Select All", "Command5_2"}, Case{"Command4_0", "Clear All", "Command4_0"},
+          Case{"Command7_4", "Select All", "Command7_4"}, Case{"Command6_1", "Clear All", "Command6_1"},
+          Case{"Command8", "Apply to all", "Command8"}, Case{"Check1_10", "Check1_10", "Acceleration End, Axis 2"},
+          Case{"Check1_19", "Check1_19", "Home Mode Finish, Axis 3"}, Case{"Text2_3", "Text2_3", nullptr}}) {
         QAccessibleInterface *i = QAccessible::queryAccessibleInterface(t.ctl<QWidget>(c.control));
         QCOMPARE(i->text(QAccessible::Name), QString(c.name));
         if (c.description)

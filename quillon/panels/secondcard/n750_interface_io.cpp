@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 #include "cardlib_calls.h"
 #include "state/n750_tables.h"
@@ -154,7 +153,8 @@ void N750InterfaceIo::refresh()
     select(Erc, ercOption(c.N750ErcWidth[i]));
 
     // The outputs show the axis's stored states and are sent again, so the
-    // card holds what the dialog shows.
+    // card holds what the dialog shows. A box whose state changes runs its
+    // handler first, like any value set here.
     struct Output {
         QAbstractButton *box;
         int16_t value;
@@ -166,10 +166,7 @@ void N750InterfaceIo::refresh()
                               {ercOut_, c.N750ErcOut[i], &_n750_set_erc_on}};
     for (const Output &o : outputs) {
         const bool on = o.value != 0;
-        {
-            const QSignalBlocker quiet(o.box);
-            o.box->setChecked(on);
-        }
+        o.box->setChecked(on);
         if (auto *s = dynamic_cast<ui::PictureSwitch *>(o.box))
             s->setPicture(on);
         o.send(card_, axis_, flag(on));

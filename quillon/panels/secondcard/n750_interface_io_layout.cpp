@@ -40,7 +40,7 @@ void N750InterfaceIo::build(QWidget *root)
     frames->addWidget(buildServo(root), 0, Qt::AlignTop);
     v->addLayout(frames);
     v->addWidget(buildButtons(root));
-    timer_ = new ui::FormTimer(root, "Timer1", 100, [this] { tick(); });
+    timer_ = new ui::FormTimer(root, "Timer1", 100, [this] { run([this] { tick(); }); });
     connectHandlers();
 }
 

@@ -52,6 +52,8 @@ void N750InterruptDialog::build(QWidget *root)
         grid->addWidget(ui::captionLabel(root, ui::arrayName("Label1", r), kRowLabels[r]), 1 + r, 0);
         for (int a = 0; a < 4; ++a) {
             auto *b = ui::checkBox(root, ui::arrayName("Check1", r * 4 + a), "");
+            // The box has no caption of its own: its row and column say what it is.
+            b->setAccessibleDescription(QString::fromLatin1(kRowLabels[r]) + ", " + axisText(a));
             check1_[static_cast<size_t>(r * 4 + a)] = b;
             grid->addWidget(b, 1 + r, 1 + a, Qt::AlignCenter);
             ui::onToggled(this, b, [this, r, a](bool on) { boxClicked(r, a, on); });
