@@ -106,6 +106,8 @@ class N750InterfaceIoTest : public QObject {
     void loadShowsAxisZeroWithTheCaptions();
     void navigationWrapsAndShowsTheAxis_data();
     void navigationWrapsAndShowsTheAxis();
+    void clickStoresItsEntryAndProgramsTheAxis_data();
+    void clickStoresItsEntryAndProgramsTheAxis();
     void ercOptionStoresItsCode_data();
     void ercOptionStoresItsCode();
     void storedErcCodeSelectsItsOption_data();
@@ -200,6 +202,52 @@ void N750InterfaceIoTest::navigationWrapsAndShowsTheAxis()
     QCOMPARE(t.callsOf("_n750_set_servo"), QStringList(2, "_n750_set_servo" + p + "On=1)"));
     QCOMPARE(t.callsOf("_n750_set_ralm"), QStringList{"_n750_set_ralm" + p + "On=0)"});
     QCOMPARE(c.N750ServoOn[i], 1);
+}
+
+void N750InterfaceIoTest::clickStoresItsEntryAndProgramsTheAxis_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("call");
+    const QString p = "(CardNo=1, AxisNo=1, ";
+    // table: index into the list in the test body.
+    QTest::newRow("ALM logic") << "Option5_1" << 0 << 1 << "_n750_set_alm" + p + "Logic=1, Mode=0)";
+    QTest::newRow("ALM response") << "Option6_1" << 1 << 1 << "_n750_set_alm" + p + "Logic=0, Mode=1)";
+    QTest::newRow("INP logic") << "Option7_1" << 2 << 1 << "_n750_set_inp" + p + "Enable=0, Logic=1)";
+    QTest::newRow("INP enable") << "Option8_1" << 3 << 1 << "_n750_set_inp" + p + "Enable=1, Logic=0)";
+    QTest::newRow("ELL") << "Option1_1" << 4 << 1 << "_n750_set_ell" + p + "Logic=1)";
+    QTest::newRow("ORG") << "Option11_1" << 5 << 1 << "_n750_set_org" + p + "Logic=1)";
+    QTest::newRow("EZ") << "Option12_1" << 6 << 1 << "_n750_set_ez" + p + "Logic=1)";
+    QTest::newRow("LTC edge") << "Option13_1" << 7 << 1 << "_n750_set_ltc_logic" + p + "Logic=1)";
+    QTest::newRow("LTC source MEL") << "op_ltc_src_3" << 8 << 3 << "_n750_set_ltc_src" + p + "Source=3)";
+    QTest::newRow("SD enable") << "Option17_1" << 9 << 1 << "_n750_set_sd" + p + "Enable=1, Logic=0, Mode=2)";
+    QTest::newRow("SD logic") << "Option16_1" << 10 << 1 << "_n750_set_sd" + p + "Enable=0, Logic=1, Mode=2)";
+    QTest::newRow("ERC Out") << "ck_erc_out" << 11 << 1 << "_n750_set_erc_on" + p + "On=1)";
+}
+
+// On card 1, axis 1 (entry 5): the click stores that entry only and sends
+// exactly its routine with the arguments in their order.
+void N750InterfaceIoTest::clickStoresItsEntryAndProgramsTheAxis()
+{
+    QFETCH(QString, control);
+    QFETCH(int, table);
+    QFETCH(int, value);
+    QFETCH(QString, call);
+    InterfaceDialog t(1);
+    t.press("Command5");
+    auto &c = state::n750Config();
+    int16_t *const tables[] = {c.N750AlmLogic.data(),  c.N750AlmMode.data(),  c.N750InpLogic.data(),
+                               c.N750InpEnable.data(), c.N750ElLogic.data(),  c.N750OrgLogic.data(),
+                               c.N750EzLogic.data(),   c.N750LtcLogic.data(), c.N750LtcSource.data(),
+                               c.N750SdEnable.data(),  c.N750SdLogic.data(),  c.N750ErcOut.data()};
+    int16_t *const entries = tables[table];
+    t.f.bench.clear();
+    t.ctl<QAbstractButton>(control)->click();
+    QCOMPARE(t.calls(), QStringList{call});
+    QCOMPARE(entries[5], value);
+    for (size_t other : {1, 4, 6})
+        QCOMPARE(entries[other], 0);
 }
 
 void N750InterfaceIoTest::ercOptionStoresItsCode_data()
