@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -114,6 +115,7 @@ void AiPanel::onLoad()
     frames_[2]->hide();
     timer1_->setEnabled(true);
     errorFrame_->setVisible(s.EngineeringMode != 0);
+    root()->layout()->activate();
     fitWindow(this);
 }
 
@@ -128,6 +130,7 @@ void AiPanel::setEngineering(bool on)
     if (!isLoaded())
         return;
     errorFrame_->setVisible(on);
+    root()->layout()->activate();
     fitWindow(this);
 }
 

@@ -151,7 +151,9 @@ QWidget *AiPanel::buildChannels(QWidget *root)
         auto *l = ui::valueLabel(ranges, ui::arrayName("AD_OutRange0", i), "AD_Output_Range" + QString::number(i));
         adRange_[static_cast<size_t>(i)] = l;
         ui::fixValueSize(l, l->sizeHint().width());
-        rg->addWidget(l, i / 2, i % 2);
+        rg->addWidget(ui::captionLabel(ranges, ui::arrayName("lblRangeCh", i), "CH " + QString::number(i)), i / 2,
+                      2 * (i % 2));
+        rg->addWidget(l, i / 2, 2 * (i % 2) + 1);
     }
     v->addWidget(ranges);
     return box;
@@ -210,6 +212,9 @@ QWidget *AiPanel::buildGauge(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
+    // "Gauge" and "Gap" take turns in one place.
+    auto *place = new QGridLayout;
+    h->addLayout(place);
     auto valuePair = [](QGroupBox *f, QGridLayout *g, int row, const char *capName, const char *cap, const char *name) {
         g->addWidget(ui::captionLabel(f, capName, cap), row, 1);
         auto *l = ui::label(f, name, "0");
@@ -225,7 +230,7 @@ QWidget *AiPanel::buildGauge(QWidget *parent)
     mg->addWidget(meaChan_, 0, 0, 2, 1, Qt::AlignVCenter);
     meaV_ = valuePair(mea_, mg, 0, "lblMeaVCap", "V / mA", "lbl_MeaV");
     meaMs_ = valuePair(mea_, mg, 1, "lblMeaMsCap", "ms", "lbl_MeaMs");
-    h->addWidget(mea_);
+    place->addWidget(mea_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
     gapFrame_ = ui::frame(box, "Frame_Gap", "Gap");
     auto *gg = new QGridLayout(gapFrame_);
@@ -234,7 +239,7 @@ QWidget *AiPanel::buildGauge(QWidget *parent)
     gg->addWidget(gap_, 0, 0, 2, 1, Qt::AlignVCenter);
     gapV_ = valuePair(gapFrame_, gg, 0, "lblGapVCap", "V / mA", "lbl_GapV");
     gapMs_ = valuePair(gapFrame_, gg, 1, "lblGapMsCap", "ms", "lbl_GapMs");
-    h->addWidget(gapFrame_);
+    place->addWidget(gapFrame_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
     auto *buttons = new QVBoxLayout;
     poGauge_ = ui::button(box, "btn_POGauge", "Gauge");
