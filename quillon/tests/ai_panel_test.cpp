@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 
 #include "cardlib_calls.h"
 #include "panels/modules/ai_panel.h"
@@ -115,6 +116,7 @@ class AiPanelTest : public QObject {
   private slots:
     void pictureLayers();
     void picturePointerInUserUnits();
+    void pictureDenseCurve();
     void loadAppliesTheModulesCodes();
     void scaling_data();
     void scaling();
@@ -183,6 +185,35 @@ void AiPanelTest::picturePointerInUserUnits()
     QMouseEvent e(QEvent::MouseMove, QPointF(100, 50), QPointF(100, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&a, &e);
     QCOMPARE(seen, QPointF(-5, 2.5));
+}
+
+// A curve of far more points than pixels shows the same pixels as its
+// segments drawn one by one.
+void AiPanelTest::pictureDenseCurve()
+{
+    QWidget host;
+    ui::PictureArea dense(&host, "Dense"), single(&host, "Single");
+    for (ui::PictureArea *a : {&dense, &single}) {
+        a->setFixedSize(300, 200);
+        a->setScale(0, 0, 1000, 1000);
+        a->setBackColor(Qt::black);
+        a->clear();
+    }
+    std::vector<QPointF> pts;
+    for (int k = 0; k <= 4000; ++k)
+        pts.emplace_back(k / 4.0, 500 - 400 * std::sin(k / 90.0) * std::cos(k / 7.0));
+    dense.polyline(ui::PictureArea::Trace, pts.data(), int(pts.size()), Qt::yellow);
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+        single.line(ui::PictureArea::Trace, pts[k], pts[k + 1], Qt::yellow);
+    const QImage a = dense.image(), b = single.image();
+    int lit = 0, differ = 0;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y) {
+            lit += b.pixel(x, y) != qRgb(0, 0, 0);
+            differ += a.pixel(x, y) != b.pixel(x, y);
+        }
+    QVERIFY(lit > 1000);
+    QVERIFY2(differ * 50 < lit, qPrintable(QString("%1 of %2 pixels differ").arg(differ).arg(lit)));
 }
 
 // Load reads each code from the module and applies it as a choice would.

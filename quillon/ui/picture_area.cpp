@@ -106,6 +106,36 @@ void PictureArea::clearTrace()
     update();
 }
 
+// A curve of many more points than pixels across (a long trend) keeps, in
+// each pixel column, its first and last point and its lowest and highest
+// one in the order they come: the same pixels at a fraction of the
+// segments. Points that run backwards across are left as they are.
+int PictureArea::thin(QPointF *pts, int n)
+{
+    for (int i = 1; i < n; ++i)
+        if (pts[i].x() < pts[i - 1].x())
+            return n;
+    int out = 0, i = 0;
+    while (i < n) {
+        const double column = std::floor(pts[i].x());
+        int j = i, lo = i, hi = i;
+        while (j + 1 < n && std::floor(pts[j + 1].x()) == column) {
+            ++j;
+            if (pts[j].y() < pts[lo].y())
+                lo = j;
+            if (pts[j].y() > pts[hi].y())
+                hi = j;
+        }
+        int keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j};
+        const QPointF chosen[4] = {pts[keep[0]], pts[keep[1]], pts[keep[2]], pts[keep[3]]};
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || keep[k] != keep[k - 1])
+                pts[out++] = chosen[k];
+        i = j + 1;
+    }
+    return out;
+}
+
 void PictureArea::line(Layer l, QPointF a, QPointF b, const QColor &c)
 {
     const QPointF pts[2] = {a, b};
@@ -121,9 +151,10 @@ void PictureArea::polyline(Layer l, const QPointF *points, int n, const QColor &
     const double sx = width() / scale_.width(), sy = height() / scale_.height();
     for (int i = 0; i < n; ++i)
         scratch_[static_cast<size_t>(i)] = {(points[i].x() - scale_.left()) * sx, (points[i].y() - scale_.top()) * sy};
+    const int kept = thin(scratch_.data(), n);
     QPainter p(&layer(l));
     p.setPen(QPen(c, 0));
-    p.drawPolyline(scratch_.data(), n);
+    p.drawPolyline(scratch_.data(), kept);
     if (l == Trace)
         traceEmpty_ = false;
     update();

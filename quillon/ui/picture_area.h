@@ -85,6 +85,7 @@ class PictureArea : public QWidget {
     void ensureLayers();
     QImage &layer(Layer l) { return l == Kept ? kept_ : trace_; }
     void compose(QPainter &p) const;
+    static int thin(QPointF *pts, int n);
 
     QRectF scale_{0, 0, 1, 1};
     QColor back_{Qt::white};
