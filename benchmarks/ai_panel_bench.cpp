@@ -36,7 +36,12 @@ double us(Clock::time_point t0)
 
 // A K01 card with the NL-4AI on node 7, four live sines of different
 // frequencies and amplitudes on its channels.
-const char kBench[] = R"({"motion_cards": [{"card_no": 0, "version": 100, "slaves": [{"node": 7, "kind": "NL-4AI"}]}]})";
+const char kBench[] = R"({"motion_cards": [{"card_no": 0, "version": 100, "slaves": [
+    {"node": 7, "kind": "NL-4AI", "channels": [
+        {"signal": "sine", "amplitude": 9, "frequency": 1},
+        {"signal": "sine", "amplitude": 5, "frequency": 2},
+        {"signal": "sine", "amplitude": 3, "frequency": 0.5, "noise": 0.05},
+        {"signal": "square", "amplitude": 4, "frequency": 1}]}]}]})";
 
 // What one tick asks the card, without showing anything.
 void bareCalls()

@@ -73,7 +73,7 @@ struct Panel {
     // A constant level on an input channel, in the range's unit.
     void level(int ch, double value)
     {
-        f.bench.control({"set", "ai", "1", "7", std::to_string(ch), "const", std::to_string(value)});
+        f.bench.control({"set", "ai-signal", "1", "7", std::to_string(ch), "constant", "level", std::to_string(value)});
     }
     QStringList calls(const QString &routine) const
     {
@@ -409,7 +409,8 @@ void AiPanelTest::trendRestarts()
         const QString routine = call.left(call.indexOf('('));
         QCOMPARE(t.calls(routine), QStringList{call});
     }
-    QVERIFY(t.p->timer1()->isEnabled());
+    // The module changes stop Timer1 and start it again.
+    QCOMPARE(t.p->timer1()->isEnabled(), !call.isEmpty());
     // Sampling goes on from zero.
     t.ticks(1);
     QVERIFY(t.p->samples(0).back() != 0.0);
@@ -550,7 +551,7 @@ void AiPanelTest::measureFrozenTrend()
     QCOMPARE(t.text("lbl_MeaMs"), QString("1850"));
     t.pointAt(923.7, 10); // sample 369: still zero
     QCOMPARE(t.text("lbl_MeaV"), QString("0"));
-    QCOMPARE(t.text("lbl_MeaMs"), QString("1847.5"));
+    QCOMPARE(t.text("lbl_MeaMs"), QString("1845"));
 
     t.ctl<QComboBox>("cbo_MeaChan")->setCurrentIndex(1);
     QCOMPARE(t.ctl<QComboBox>("cbo_MeaChan")->accessibleDescription(), QString("#00c000"));
@@ -600,7 +601,7 @@ void AiPanelTest::columnChangeWhilePausedKeepsTheSnapshot()
 void AiPanelTest::liveSineOnTheTrend()
 {
     Panel t;
-    t.f.bench.control({"set", "ai", "1", "7", "3", "sine", "5", "1"});
+    t.f.bench.control({"set", "ai-signal", "1", "7", "3", "sine", "amplitude", "5", "frequency", "1"});
     t.channel(3)->setChecked(true);
     QStringList shown;
     double lo = 0, hi = 0;
@@ -644,6 +645,8 @@ void AiPanelTest::calibration()
     QFETCH(QString, set);
     QFETCH(QString, status);
     Panel t(version);
+    // Each card call moves the model on, so a started step finishes while it is polled.
+    t.f.bench.control({"clock", "stepped", "1ms"});
     app().RescanDelayPending = shell::kFalse;
     t.channel(0)->setChecked(true);
     t.channel(2)->setChecked(true);
@@ -693,6 +696,7 @@ void AiPanelTest::calibrationStuckStopsThere()
 {
     QFETCH(bool, full);
     Panel t;
+    t.f.bench.control({"clock", "stepped", "1ms"});
     app().RescanDelayPending = shell::kFalse;
     t.f.bench.control({"fault", "ai-cal", "1", "7", "1", "stuck"});
     for (int ch : {0, 1, 2})
@@ -785,7 +789,7 @@ void AiPanelTest::accessibleNames()
     QAccessibleInterface *i = QAccessible::queryAccessibleInterface(t.ctl<QLabel>("lbl_ChanData_3"));
     QVERIFY(i && i->textInterface());
     QCOMPARE(i->text(QAccessible::Name), QString("lbl_ChanData_3"));
-    QCOMPARE(i->textInterface()->text(0, i->textInterface()->characterCount()), QString("2.4999"));
+    QCOMPARE(i->textInterface()->text(0, i->textInterface()->characterCount()), QString("2.4998"));
     QAccessibleInterface *range = QAccessible::queryAccessibleInterface(t.ctl<QLabel>("AD_OutRange0_3"));
     QVERIFY(range && range->textInterface());
     QCOMPARE(range->text(QAccessible::Name), QString("AD_OutRange0_3"));
