@@ -130,6 +130,17 @@ int main(int argc, char **argv)
     std::printf("goals: mean < 1 ms: %s (%.3f ms); p99 < 5 ms: %s (%.3f ms); ratio to the bare calls %.2fx mean\n",
                 a.mean < 1000 ? "met" : "MISSED", a.mean / 1000, a.p99 < 5000 ? "met" : "MISSED", a.p99 / 1000,
                 a.mean / b.mean);
+    // What the panel adds to its card calls: the tick less the same calls made bare.
+    std::vector<double> redrawBare, plainBare;
+    for (size_t k = 0; k < bare.size(); ++k)
+        (k % 15 == 0 ? redrawBare : plainBare).push_back(bare[k]);
+    auto mean = [](const std::vector<double> &v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    };
+    std::printf("panel's own time per tick (tick less bare calls, means): all %.3f ms, redraw ticks %.3f ms, "
+                "other ticks %.3f ms\n",
+                (a.mean - b.mean) / 1000, (mean(redraw) - mean(redrawBare)) / 1000,
+                (mean(plain) - mean(plainBare)) / 1000);
     std::printf("UI thread busy with the panel %.1f %% of wall time\n",
                 100 * std::accumulate(all.begin(), all.end(), 0.0) / wall);
     delete w;

@@ -129,6 +129,7 @@ class AiPanelTest : public QObject {
     void pauseWithoutChannelsIsUndone();
     void measureFrozenTrend();
     void columnChangeWhilePausedKeepsTheSnapshot();
+    void pauseAgainSoonFreezesAnew();
     void liveSineOnTheTrend();
     void calibration_data();
     void calibration();
@@ -594,6 +595,28 @@ void AiPanelTest::columnChangeWhilePausedKeepsTheSnapshot()
     QCOMPARE(t.text("lbl_MeaV"), QString("5"));
     t.ticks(30); // live sampling on the new buffer goes on meanwhile
     QCOMPARE(t.p->snapshot().n, 400);
+}
+
+// A pause soon after the last one measures nothing old: the trend freezes anew.
+void AiPanelTest::pauseAgainSoonFreezesAnew()
+{
+    Panel t;
+    freezeKnownTrend(t); // 51 ticks: the next one counts 51
+    t.pointAt(1000, 300);
+    QCOMPARE(t.text("lbl_MeaV"), QString("5"));
+    auto *pause = t.ctl<QCheckBox>("chk_pause");
+    pause->setChecked(false);
+    t.level(0, 2);
+    t.ticks(3);
+    pause->setChecked(true);
+    QCOMPARE(t.p->snapshot().n, 0);
+    t.pointAt(1000, 300);
+    QCOMPARE(t.text("lbl_MeaV"), QString("5")); // unchanged from the last pause
+    t.ticks(7);                                 // the last counts 60: frozen
+    QCOMPARE(t.p->snapshot().n, 400);
+    t.pointAt(1000, 300);
+    QCOMPARE(t.text("lbl_MeaV"), QString("2"));
+    QCOMPARE(t.p->picture()->colorAt({995, 450}), QColor(255, 0, 0));
 }
 
 // The default bench's 1 Hz, 5 V sine on channel 3 moves the numbers and

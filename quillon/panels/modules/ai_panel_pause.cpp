@@ -48,6 +48,8 @@ void AiPanel::pauseToggled(bool on)
         measY_->setVisible(false);
         for (ui::PictureLine *l : marks_)
             l->setVisible(false);
+        // The next pause freezes a trend of its own, however soon it comes.
+        frozen_ = false;
         drawBackground();
         for (QCheckBox *c : channel_)
             c->setEnabled(true);
@@ -64,6 +66,7 @@ void AiPanel::pauseToggled(bool on)
         return;
     }
     recorded_ = ticked;
+    snap_ = Snapshot(); // nothing to measure until this pause's trend is frozen
     mea_->show();
     measX_->setVisible(true);
     measY_->setVisible(true);
