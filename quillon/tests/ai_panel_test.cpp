@@ -30,7 +30,9 @@ constexpr int kK01 = 100, kW01 = 130;
 // default bench wires them, and constant signals where a test sets them.
 std::string aiBench(int version)
 {
-    return bench({motionCard(1, version, R"([{"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}])")});
+    return bench({motionCard(1, version,
+                             R"([{"node": 7, "kind": "NL-4AI", "channels": [{"wired_to": 8, "ao_channel": 0}]},
+                                 {"node": 8, "kind": "NL-4AO"}])")});
 }
 
 QString entryOf(int version)
@@ -131,6 +133,7 @@ class AiPanelTest : public QObject {
     void columnChangeWhilePausedKeepsTheSnapshot();
     void pauseAgainSoonFreezesAnew();
     void liveSineOnTheTrend();
+    void wiredOutputMovesTheReading();
     void calibration_data();
     void calibration();
     void calibrationStuckStopsThere_data();
@@ -644,6 +647,25 @@ void AiPanelTest::liveSineOnTheTrend()
         for (int y = 0; y < img.height(); ++y)
             blue += img.pixelColor(x, y) == QColor(0, 128, 255);
     QVERIFY(blue > img.width() / 2);
+}
+
+// Channel 0 reads what the NL-4AO's channel 0 drives: nothing while its
+// outputs are off, then the bottom and the top of the -10..10 V range.
+void AiPanelTest::wiredOutputMovesTheReading()
+{
+    Panel t;
+    t.channel(0)->setChecked(true);
+    t.ticks(1);
+    QCOMPARE(t.text("lbl_ChanData_0"), QString("0.0001")); // 0 V: raw 32768
+    ui::runAction([] {
+        cardlib::_RVK_01_nl_4ao_set_output_value(1, 8, 0, 0, 0);
+        cardlib::_RVK_01_set_nl_output_active(1, 8, 0, 1);
+    });
+    t.ticks(80);
+    QCOMPARE(t.text("lbl_ChanData_0"), QString("-10"));
+    ui::runAction([] { cardlib::_RVK_01_nl_4ao_set_output_value(1, 8, 0, 0, -1); });
+    t.ticks(80);
+    QCOMPARE(t.text("lbl_ChanData_0"), QString("10"));
 }
 
 // Zero and full-scale calibration of the ticked channels on both families.
