@@ -105,8 +105,8 @@ void AiPanel::onLoad()
     row_ = 3;    // 2 V or mA per row
     showScale();
     n_ = ai::samplesFor(msPerColumn());
-    for (std::vector<double> &s : samples_)
-        s.assign(static_cast<size_t>(n_ + 1), 0.0);
+    for (std::vector<double> &v : samples_)
+        v.assign(static_cast<size_t>(n_ + 1), 0.0);
 
     for (QWidget *w : std::initializer_list<QWidget *>{mea_, gapFrame_, poGauge_, poGap_, zero_, full_})
         w->hide();
