@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kK01 = 100, kW01 = 130;
 
-// Card 1 with the NL-4AI on node 7, fed by the NL-4AO on node 8 as the
-// default bench wires them, and constant signals where a test sets them.
+// Card 1 with the NL-4AI on node 7, its channel 0 wired to channel 0 of the
+// NL-4AO on node 8, and constant signals where a test sets them.
 std::string aiBench(int version)
 {
     return bench({motionCard(1, version,
