@@ -1,6 +1,7 @@
 #include "panels.h"
 
 #include "error_list_form.h"
+#include "panels/modules/ai_panel.h"
 #include "panels/modules/dio_panel.h"
 #include "panels/modules/ext_form.h"
 #include "panels/modules/hx_panel.h"
@@ -157,7 +158,7 @@ const PanelEntry kPanelTable[] = {
     {"frmDriverSetting", Scope::Node, driverSettingOf},
     {"frmDio", Scope::Node, dioOf},
     {"frm4PX", Scope::Node, nodeOf<Kind4PX>},
-    {"frm4AI", Scope::Node, nodeOf<Kind4AI>},
+    {"frm4AI", Scope::Node, panels::modules::AiPanel::make},
     {"frm4AO", Scope::Node, nodeOf<Kind4AO>},
     {"frm32Q", Scope::Node, qOf<false>},
     {"frm64Q", Scope::Node, qOf<true>},
