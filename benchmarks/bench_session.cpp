@@ -26,3 +26,22 @@ BenchSession::BenchSession(const std::string &benchJson)
 }
 
 BenchSession::~BenchSession() = default;
+
+double usSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void PairedTimes::measure(const std::function<void()> &shown, const std::function<void()> &bare)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    shown();
+    const double a = usSince(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    bare();
+    const double b = usSince(t1);
+    shown_.push_back(a);
+    bare_.push_back(b);
+    shownTotal_ += a;
+    bareTotal_ += b;
+}

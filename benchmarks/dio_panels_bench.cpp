@@ -35,11 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCards = 16;
 
-double us(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
-
 double threadCpuUs()
 {
     timespec t{};
@@ -114,22 +109,13 @@ int main(int argc, char **argv)
         }
     });
 
-    std::vector<double> ticks, bare;
-    double bareTotal = 0;
+    PairedTimes times;
     QTimer driver;
     driver.setTimerType(Qt::PreciseTimer);
     driver.setInterval(10);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        for (auto *p : interrupts) {
-            auto t0 = Clock::now();
-            p->timer1()->fire();
-            ticks.push_back(us(t0));
-            auto t1 = Clock::now();
-            bareTick(p->cardNo());
-            const double b = us(t1);
-            bare.push_back(b);
-            bareTotal += b;
-        }
+        for (auto *p : interrupts)
+            times.measure([p] { p->timer1()->fire(); }, [p] { bareTick(p->cardNo()); });
     });
     const double cpu0 = threadCpuUs();
     const auto wall0 = Clock::now();
@@ -138,17 +124,18 @@ int main(int argc, char **argv)
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     driver.stop();
-    const double wall = us(wall0), cpu = threadCpuUs() - cpu0;
+    const double wall = usSince(wall0), cpu = threadCpuUs() - cpu0;
+    const double bareTotal = times.bareTotalUs();
     stop = true;
     toggler.join();
 
     uint64_t callbacks = 0;
     for (auto &c : shell::app().CallbackCounts)
         callbacks += c.load();
-    const auto a = benchstats::stats(ticks), b = benchstats::stats(bare);
+    const auto a = benchstats::stats(times.shown()), b = benchstats::stats(times.bare());
     std::printf("48 J904 panels of 16 cards, inputs 0..3 toggling at 100 Hz, %.1f s (%zu interrupt ticks, "
                 "%llu callbacks counted since the last zeroing)\n",
-                wall / 1e6, ticks.size(), static_cast<unsigned long long>(callbacks));
+                wall / 1e6, times.shown().size(), static_cast<unsigned long long>(callbacks));
     std::printf("  UI thread busy: %.1f %% of wall time without the bare calls (%.1f %% with them) (goal < 10 %%)\n",
                 100 * (cpu - bareTotal) / wall, 100 * cpu / wall);
     std::printf("  interrupt tick: median %.1f us, p99 %.1f us (goal p99 < 2 ms)\n", a.median, a.p99);

@@ -36,11 +36,6 @@ using Clock = std::chrono::steady_clock;
 using benchstats::Stats;
 using benchstats::stats;
 
-double us(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
-
 std::string moduleCard()
 {
     std::string s = R"({"motion_cards": [{"card_no": 0, "version": 100, "slaves": [)";
@@ -84,27 +79,12 @@ void dioCalls(int16_t node)
         cardlib::_RVK_01_get_nl_input_value(0, node, 0, p, &w);
 }
 
-struct Times {
-    std::vector<double> q64, dio;
-    double busyUs = 0;
-};
-
 struct Run {
-    Times shown, bare;
-    double wallUs = 0;
+    PairedTimes q64, dio;
+    double eventsUs = 0, wallUs = 0;
 };
 
 using Tick = std::function<void(int16_t)>;
-
-// One tick of a node, timed into a list and the busy sum.
-void timed(const Tick &t, int16_t node, std::vector<double> &into, double &busy)
-{
-    auto t0 = Clock::now();
-    t(node);
-    const double d = us(t0);
-    into.push_back(d);
-    busy += d;
-}
 
 // Runs the 25 ms schedule for `slotCount` slots: every slot the twelve 25 ms
 // ticks, every fourth also the twelve 100 ms ticks, then the events they
@@ -125,20 +105,16 @@ Run schedule(int slotCount, sim::Server &server, const Tick &q64, const Tick &di
             for (int n = 1; n <= 6; ++n)
                 server.control({"set", "slave", "0", std::to_string(n), "input", "1", word}, out);
         }
-        for (int16_t n = 1; n <= 12; ++n) {
-            timed(q64, n, r.shown.q64, r.shown.busyUs);
-            timed(q64Calls, n, r.bare.q64, r.bare.busyUs);
-        }
+        for (int16_t n = 1; n <= 12; ++n)
+            r.q64.measure([&] { q64(n); }, [n] { q64Calls(n); });
         if (s % 4 == 0)
-            for (int16_t n = 1; n <= 12; ++n) {
-                timed(dio, n, r.shown.dio, r.shown.busyUs);
-                timed(dioCalls, n, r.bare.dio, r.bare.busyUs);
-            }
+            for (int16_t n = 1; n <= 12; ++n)
+                r.dio.measure([&] { dio(n); }, [n] { dioCalls(n); });
         auto events = Clock::now();
         QCoreApplication::processEvents();
-        r.shown.busyUs += us(events);
+        r.eventsUs += usSince(events);
     }
-    r.wallUs = us(start);
+    r.wallUs = usSince(start);
     return r;
 }
 
@@ -184,7 +160,9 @@ int main(int argc, char **argv)
     const Run result = schedule(
         slotCount, server, [&](int16_t n) { q64[static_cast<size_t>(n - 1)]->timer1()->fire(); },
         [&](int16_t n) { dio[static_cast<size_t>(n - 1)]->timer1()->fire(); });
-    const Times &shown = result.shown, &bare = result.bare;
+    // The UI thread's busy time: the panel ticks and the events after them.
+    const double shownBusyUs = result.q64.shownTotalUs() + result.dio.shownTotalUs() + result.eventsUs;
+    const double bareBusyUs = result.q64.bareTotalUs() + result.dio.bareTotalUs();
 
     auto report = [](const char *what, const std::vector<double> &p, const std::vector<double> &b) {
         const Stats a = stats(p), c = stats(b);
@@ -195,11 +173,11 @@ int main(int argc, char **argv)
     };
     std::printf("12 frm64Q (25 ms, engineering mode) and 12 frmDio NL-64R (100 ms) on one card, %d slots of 25 ms\n",
                 slotCount);
-    report("frm64Q tick", shown.q64, bare.q64);
-    report("frmDio tick", shown.dio, bare.dio);
+    report("frm64Q tick", result.q64.shown(), result.q64.bare());
+    report("frmDio tick", result.dio.shown(), result.dio.bare());
     std::printf("UI thread busy with the panels %.1f %% of wall time (goal < 15 %%); the bare calls alone would "
                 "take %.1f %%\n",
-                100 * shown.busyUs / result.wallUs, 100 * bare.busyUs / result.wallUs);
+                100 * shownBusyUs / result.wallUs, 100 * bareBusyUs / result.wallUs);
     delete w;
     server.stop();
     return 0;

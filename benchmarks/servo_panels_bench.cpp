@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QTreeWidget>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -20,13 +19,6 @@
 #include "ui/form_timer.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double us(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
 
 using benchstats::Stats;
 using benchstats::stats;
@@ -100,19 +92,20 @@ int main(int argc, char **argv)
     }
 
     const int rounds = 1000;
-    std::vector<double> withPanels, baseline;
+    PairedTimes times;
     for (int r = 0; r < rounds; ++r) {
-        auto t0 = Clock::now();
-        for (auto *p : panels)
-            p->timer1()->fire();
-        withPanels.push_back(us(t0));
-        auto t1 = Clock::now();
-        for (int16_t node = 1; node <= 12; ++node)
-            pollCalls(node);
-        baseline.push_back(us(t1));
+        times.measure(
+            [&] {
+                for (auto *p : panels)
+                    p->timer1()->fire();
+            },
+            [] {
+                for (int16_t node = 1; node <= 12; ++node)
+                    pollCalls(node);
+            });
         QCoreApplication::processEvents();
     }
-    const Stats a = stats(withPanels), b = stats(baseline);
+    const Stats a = stats(times.shown()), b = stats(times.bare());
     std::printf("one poll round of twelve single-axis panels (%d rounds): median %.2f ms, p99 %.2f ms "
                 "(goal: both < 5 ms)\n",
                 rounds, a.median / 1000, a.p99 / 1000);

@@ -171,7 +171,10 @@ FileResult WriteBusConfig(const BusConfig &config, const std::string &path)
 FileResult ReadBusConfig(BusConfig &config, const std::string &path)
 {
     std::vector<std::uint8_t> bytes;
-    FileResult result = ReadFileHead(path, kBusConfigFileSize, bytes);
+    // A bus configuration loaded from a new path leaves that file there, empty.
+    FileResult result = CreateIfMissing(path);
+    if (result)
+        result = ReadFileHead(path, kBusConfigFileSize, bytes);
     if (result)
         Decode(config, bytes);
     return result;

@@ -103,9 +103,15 @@ FileResult ReplaceFile(const std::string &path, std::span<const std::uint8_t> da
 FileResult ReadFileHead(const std::string &path, std::size_t limit, std::vector<std::uint8_t> &out)
 {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return FileResult::Failure(Why("cannot open", path, errno));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        const std::filesystem::path p(path);
+        std::error_code ec;
+        if (err == ENOENT && std::filesystem::is_directory(p.has_parent_path() ? p.parent_path() : ".", ec))
+            return FileResult::Success();
+        return FileResult::Failure(Why("cannot open", path, err));
+    }
     out.resize(limit);
     std::size_t got = 0;
     while (got < limit) {
@@ -124,6 +130,16 @@ FileResult ReadFileHead(const std::string &path, std::size_t limit, std::vector<
     }
     ::close(fd);
     out.resize(got);
+    return FileResult::Success();
+}
+
+FileResult CreateIfMissing(const std::string &path)
+{
+    // Read-only, as a file the user may only read must still count as there.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return FileResult::Failure(Why("cannot open", path, errno));
+    ::close(fd);
     return FileResult::Success();
 }
 

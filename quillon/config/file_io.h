@@ -28,10 +28,14 @@ struct FileResult {
 // An existing file keeps its permission bits.
 [[nodiscard]] FileResult ReplaceFile(const std::string &path, std::span<const std::uint8_t> data);
 
-// Reads at most `limit` bytes from the start of `path` into `out`. A path that
-// does not exist is created empty and reads as no bytes: loading a missing
-// configuration has always left an empty file behind and loaded zeros.
+// Reads at most `limit` bytes from the start of `path` into `out`. A file
+// missing from a folder that exists reads as no bytes (a new configuration
+// loads as zeros); reading never creates it, so a mistyped path leaves
+// nothing behind. A missing folder is a failure.
 [[nodiscard]] FileResult ReadFileHead(const std::string &path, std::size_t limit, std::vector<std::uint8_t> &out);
+
+// Creates `path` empty when it does not exist; an existing file is left as it is.
+[[nodiscard]] FileResult CreateIfMissing(const std::string &path);
 
 // A fixed file name of the program, relative to the working directory. A
 // Windows drive path ("c:\poslog 0.txt") keeps only its base name, so the

@@ -1,6 +1,8 @@
 // frmHXIO on couplers with different module layouts: frames, captions and
 // geometry from the coupler's counts and sockets, the writes of loading and
-// of an output click, and counts a coupler should never report.
+// of an output click, counts a coupler should never report, the controls'
+// calls and what accessibility tools read.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,11 +36,11 @@ std::string couplerBench()
 }
 
 struct Open {
-    explicit Open(int node) : f(couplerBench())
+    explicit Open(int node, bool engineering = false) : f(couplerBench())
     {
         f.w->searchCard();
         f.w->scanSlave();
-        app().EngineeringMode = shell::kFalse;
+        app().EngineeringMode = engineering ? shell::kTrue : shell::kFalse;
         f.bench.clear();
         f.click("W01 HX1SR Slave: 1 , " + QString::number(node));
         p = dynamic_cast<HxPanel *>(shell::panels().form("frmHXIO", 1, node - 1));
@@ -72,6 +74,19 @@ QString setOut(int node, int port, int value)
         .arg(value);
 }
 
+QString accText(QWidget *w, QAccessible::Text t)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(t) : QString("<no interface>");
+}
+
+QString shownText(QWidget *w)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+    QAccessibleTextInterface *t = i ? i->textInterface() : nullptr;
+    return t ? t->text(0, t->characterCount()) : QString("<no text interface>");
+}
+
 } // namespace
 
 class HxPanelTest : public QObject {
@@ -82,6 +97,13 @@ class HxPanelTest : public QObject {
     void loadWritesEachPortBackOnce();
     void clickWritesAllFourPorts();
     void wiredLampsFreezeWithASilentModule();
+    void errorFrameOnlyInEngineeringMode_data();
+    void errorFrameOnlyInEngineeringMode();
+    void controlsCallTheirRoutines_data();
+    void controlsCallTheirRoutines();
+    void accessibleNamesAndValues_data();
+    void accessibleNamesAndValues();
+    void calculatorResultIsReadable();
 };
 
 void HxPanelTest::layout_data()
@@ -169,6 +191,145 @@ void HxPanelTest::wiredLampsFreezeWithASilentModule()
     o.p->timer1()->fire();
     QCOMPARE(lamp(0), ui::lampOff());
     o.p->unload();
+}
+
+void HxPanelTest::errorFrameOnlyInEngineeringMode_data()
+{
+    QTest::addColumn<bool>("engineering");
+    QTest::newRow("engineering mode") << true;
+    QTest::newRow("normal mode") << false;
+}
+
+// "Fr Error" moves up under the shown module frames; outside engineering mode
+// it is hidden, the window gives up its height too and no counter is read.
+void HxPanelTest::errorFrameOnlyInEngineeringMode()
+{
+    QFETCH(bool, engineering);
+    Open o(9, engineering);
+    const int modules = 5 * HxPanel::kFrameTwips; // three of eight frames shown
+    QCOMPARE(o.shown("Fr_Error"), engineering);
+    QCOMPARE(o.ctl<QGroupBox>("Fr_Error")->y(), ui::px(1320 + 3 * HxPanel::kFrameTwips));
+    QCOMPARE(o.p->shrunkTwips(), modules + (engineering ? 0 : 2160));
+    QCOMPARE(o.p->root()->height(), ui::px(1320 + 8 * HxPanel::kFrameTwips + 2160 - o.p->shrunkTwips()));
+    o.f.bench.clear();
+    o.p->timer1()->fire();
+    QCOMPARE(o.calls("_RVK_01_slave_error").size(), engineering ? 1 : 0);
+    QCOMPARE(o.calls("_RVK_01_get_nl_input_value").size(), 4);
+    o.p->unload();
+}
+
+void HxPanelTest::controlsCallTheirRoutines_data()
+{
+    QTest::addColumn<QString>("filter"); // typed first when not null
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("messages");
+    const QString at = "CardNo=1, NodeID=9, SlotID=0, ";
+    auto perPort = [&](const QString &routine, const QString &arg) {
+        QStringList out;
+        for (int p = 0; p < 4; ++p)
+            out << QString("%1(%2Port=%3, %4)").arg(routine, at).arg(p).arg(arg);
+        return out;
+    };
+    const QString handle = "_RVK_01_set_nl_output_value_error_handle", filter = "_RVK_01_set_nl_input_filter";
+    QTest::newRow("Active") << QString() << "chkOutputEnable"
+                            << "_RVK_01_set_nl_output_active"
+                            << QStringList{"_RVK_01_set_nl_output_active(" + at + "Active=1)"} << QStringList{};
+    QTest::newRow("Error handle") << QString() << "chkOutputErrorHandle" << handle << perPort(handle, "Mode=1")
+                                  << QStringList{};
+    QTest::newRow("Set") << "100"
+                         << "cmd_set" << filter << perPort(filter, "Filter=100") << QStringList{};
+    QTest::newRow("Set, negative") << "-5"
+                                   << "cmd_set" << filter << perPort(filter, "Filter=-5") << QStringList{};
+    QTest::newRow("Set, empty box") << ""
+                                    << "cmd_set" << filter << QStringList{} << QStringList{};
+    QTest::newRow("Set, not a number") << "abc"
+                                       << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
+    QTest::newRow("Set, past 16 bits") << "40000"
+                                       << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
+}
+
+// Each control sends its routine with the node's address, every port where
+// it concerns the ports; a filter that fits no 16-bit argument sends nothing.
+void HxPanelTest::controlsCallTheirRoutines()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, control);
+    QFETCH(QString, routine);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, messages);
+    Open o(9);
+    if (!filter.isNull())
+        o.ctl<QLineEdit>("txt_filter")->setText(filter);
+    o.f.bench.clear();
+    o.ctl<QAbstractButton>(control)->click();
+    QCOMPARE(o.calls(routine), calls);
+    QCOMPARE(o.f.bench.messages(), messages);
+    o.p->unload();
+}
+
+void HxPanelTest::accessibleNamesAndValues_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("text"); // QAccessible::Text
+    QTest::addColumn<QString>("expected");
+    const int name = QAccessible::Name, description = QAccessible::Description;
+    QTest::newRow("output box by control name") << "Check1_0" << name << "Check1_0";
+    QTest::newRow("ticked output box") << "Check1_0" << description << "on";
+    QTest::newRow("clear output box") << "Check1_1" << description << "off";
+    QTest::newRow("lit lamp") << "Shape2_0" << description << "#ff0000";
+    QTest::newRow("dark lamp") << "Shape2_1" << description << "#800000";
+    QTest::newRow("lamp by control name") << "Shape2_16" << name << "Shape2_16";
+    QTest::newRow("input frame by caption") << "fmDInput_1" << name << "Input HXCSocketID:2";
+    QTest::newRow("output frame by caption") << "fmDOutput_0" << name << "Output HXCSocketID:0";
+    QTest::newRow("frame's control name") << "fmDInput_1" << description << "fmDInput_1";
+    QTest::newRow("point name per module") << "lblX_16" << name << "X0";
+    QTest::newRow("captioned box") << "chkOutputEnable" << name << "Active";
+    QTest::newRow("captioned box's control name") << "chkOutputEnable" << description << "chkOutputEnable";
+    QTest::newRow("captioned button") << "cmd_set" << description << "cmd_set";
+    QTest::newRow("text box by control name") << "txt_filter" << name << "txt_filter";
+}
+
+// With "Active" ticked, output box 0 lit lamp 0 of the wired module: the
+// boxes expose their state, the lamps their colour, frames their captions.
+void HxPanelTest::accessibleNamesAndValues()
+{
+    QFETCH(QString, control);
+    QFETCH(int, text);
+    QFETCH(QString, expected);
+    Open o(9);
+    o.ctl<QCheckBox>("chkOutputEnable")->click();
+    o.ctl<ui::PictureSwitch>("Check1_0")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(accText(o.ctl<QWidget>(control), static_cast<QAccessible::Text>(text)), expected);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(o.ctl<QWidget>("Check1_0"));
+    QVERIFY(box && box->state().checkable && box->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(o.ctl<QWidget>("Check1_1"))->state().checked);
+    o.p->unload();
+}
+
+// The calculator's window holds the whole form; its result label is named by
+// its control name and offers the result through its text.
+void HxPanelTest::calculatorResultIsReadable()
+{
+    WindowFixture f(couplerBench());
+    auto *c = ui::Form::find("fr_HXNodeCalculate");
+    QVERIFY(c);
+    c->show();
+    // The window shows the whole form, down to the result.
+    QWidget *root = c->root();
+    QCOMPARE(root->size(), QSize(ui::px(3600), ui::px(3480)));
+    QVERIFY(root->parentWidget() && root->parentWidget()->height() >= root->height());
+    c->ctl<QLineEdit>("txt_Number_0")->setText("2");
+    c->ctl<QLineEdit>("txt_Number_4")->setText("5");
+    c->ctl<QPushButton>("btn_End")->click();
+    auto *end = c->ctl<QLabel>("lbl_End");
+    QCOMPARE(accText(end, QAccessible::Name), QString("lbl_End"));
+    QCOMPARE(shownText(end), QString("4"));
+    QCOMPARE(accText(c->ctl<QPushButton>("btn_End"), QAccessible::Name), QString("End NodeID"));
+    QCOMPARE(accText(c->ctl<QPushButton>("btn_End"), QAccessible::Description), QString("btn_End"));
+    c->unload();
 }
 
 QTEST_MAIN(HxPanelTest)

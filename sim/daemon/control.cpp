@@ -59,7 +59,7 @@ const char *kHelp = R"(commands:
   time                                 model time in microseconds
   set card CARD FIELD VALUE            version, card_no, dio_in, dio_out, alarm, connect, sdo_retry, mailbox, task_time_us,
                                        cycle_irq_nodes (mask of nodes interrupting every bus cycle)
-  set slave CARD NODE FIELD VALUE      device_type, identity, version, present, socket, module_fault, status (axis 0 bits),
+  set slave CARD NODE FIELD VALUE      device_type, identity, version, present, socket (not HX1SR), module_fault, status (axis 0 bits),
                                        firmware (drive parameter 5,0); on every axis: home POS, pel|mel POS|none,
                                        soft_plus|soft_minus POS|none, pulses_per_rev, following_limit, di (bits 3 up)
   set slave CARD NODE input PORT WORD  input points of a digital module's port (or-ed with wired outputs)
@@ -279,9 +279,10 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             s.version = static_cast<int16_t>(z);
         else if (f == "present")
             s.present = z != 0;
-        else if (f == "socket")
-            s.objects[0x623F][0] = static_cast<int16_t>(z);
-        else if (f == "module_fault")
+        else if (f == "socket") {
+            if (std::string why = setCouplerSocket(s, z); !why.empty())
+                return fail("set slave: " + why);
+        } else if (f == "module_fault")
             setCouplerFault(s, static_cast<int16_t>(z));
         else if (f == "status")
             s.axes[0].statusBits = static_cast<int32_t>(z);

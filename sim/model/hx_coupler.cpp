@@ -62,6 +62,14 @@ void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault)
     s.objects[0x623E] = {moduleFault, static_cast<int16_t>(moduleFault ? 1 : 0), 0, 0};
 }
 
+std::string setCouplerSocket(Slave &s, int64_t socket)
+{
+    if (isDigitalCoupler(s))
+        return "an HX1SR takes its module sockets from the bench file (\"modules\"), not from socket";
+    s.objects[0x623F][0] = static_cast<int16_t>(socket);
+    return {};
+}
+
 void setCouplerFault(Slave &s, int16_t code)
 {
     if (isDigitalCoupler(s)) {
@@ -75,6 +83,9 @@ void setCouplerFault(Slave &s, int16_t code)
 
 void hxReadModules(const json &j, Slave &s, const std::string &where)
 {
+    // Word 0 of 0x623F packs the sockets of output modules 0 and 1.
+    if (j.contains("socket"))
+        throw std::runtime_error(where + ": an HX1SR takes its module sockets from \"modules\", not \"socket\"");
     HxModules m;
     m.couplerFault = s.hx.couplerFault;
     if (!j.contains("modules")) {

@@ -31,6 +31,9 @@ void hxReadModules(const nlohmann::json &j, Slave &s, const std::string &where);
 // Sets the coupler objects of any coupler kind from its state: the socket
 // word, the module counts and the module fault.
 void setCouplerObjects(Slave &s, int16_t socket, int16_t moduleFault);
+// Sets a pulse coupler's socket number (word 0 of 0x623F); "" or why not.
+// An HX1SR packs the sockets of all its modules there, so it refuses.
+std::string setCouplerSocket(Slave &s, int64_t socket);
 // Changes only the module fault a coupler reports.
 void setCouplerFault(Slave &s, int16_t code);
 // Marks the module in a socket silent or answering again; "" or why not.

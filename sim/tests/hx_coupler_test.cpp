@@ -150,6 +150,34 @@ TEST_F(HxCouplerTest, SilentModuleFailsItsPortAndReportsAFault)
     EXPECT_NE(ctlRc({"fault", "hx-module", "0", "4", "0", "on"}, out), 0) << "not an HX1SR";
 }
 
+// The socket field sets a pulse coupler's socket number; on an HX1SR word 0
+// packs the sockets of output modules 0 and 1, so the command is refused
+// and the layout stays whole.
+TEST_F(HxCouplerTest, SocketCommandOnlyOnPulseCouplers)
+{
+    ctl({"set", "slave", "0", "4", "socket", "9"});
+    EXPECT_EQ(object(4, 0x623F), (Words{9, 0, 0, 0}));
+
+    std::string out;
+    EXPECT_NE(ctlRc({"set", "slave", "0", "2", "socket", "9"}, out), 0);
+    EXPECT_NE(out.find("HX1SR"), std::string::npos) << out;
+    EXPECT_EQ(object(2, 0x623F), (Words{0x43, 0, 5, 0}));
+    ASSERT_EQ(_RVK_01_set_nl_output_active(0, 2, 0, 1), 0);
+    EXPECT_EQ(_RVK_01_set_nl_output_value(0, 2, 0, 1, 0x0300), 0) << "output module 1 still answers";
+}
+
+// The same holds for the bench file: an HX1SR entry with a socket key is refused.
+TEST_F(HxCouplerTest, BenchFileRefusesASocketKeyOnAnHx1sr)
+{
+    std::string out;
+    EXPECT_NE(ctlRc({"load-json", R"({"motion_cards": [{"card_no": 0, "version": 100, "slaves": [
+                                       {"node": 1, "kind": "HX1SR", "socket": 3}]}]})"},
+                    out),
+              0);
+    EXPECT_NE(out.find("\"modules\""), std::string::npos) << out;
+    EXPECT_EQ(object(2, 0x623F), (Words{0x43, 0, 5, 0})) << "the bench loaded before stays";
+}
+
 // The scan's check: word 2 of 0x623F with the low nibble 1 sends it to 0x623E.
 TEST_F(HxCouplerTest, DefaultLayoutLeadsTheScanToTheModuleFault)
 {

@@ -40,7 +40,7 @@ QString factorText(unsigned factor)
 
 } // namespace
 
-TallixInterruptPanel::TallixInterruptPanel(int card) : ui::Form("frm_TALLIX_Interrupt", "TALLIX_Interrupt", card) {}
+TallixInterruptPanel::TallixInterruptPanel(int card) : TallixForm("frm_TALLIX_Interrupt", "TALLIX_Interrupt", card) {}
 
 QWidget *TallixInterruptPanel::buildSettings(QWidget *root)
 {
@@ -137,8 +137,7 @@ void TallixInterruptPanel::build(QWidget *root)
 void TallixInterruptPanel::onLoad()
 {
     state::AppState &s = state::app();
-    cardNo_ = static_cast<uint8_t>(s.CurrentJ904CardNo);
-    ui::setText(cardNoLabel_, ui::plain(int64_t(cardNo_)));
+    takeCardNo();
     state::zeroCallbackCounts(s.CallbackCounts);
     cardlib::_TALLIX_link_interrupt(cardNo_, state::DioInterruptCallback);
     timer1_->setEnabled(true);

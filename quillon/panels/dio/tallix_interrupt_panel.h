@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/form.h"
+#include "tallix_form.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,12 +19,9 @@ class Lamp;
 
 namespace panels::dio {
 
-class TallixInterruptPanel : public ui::Form {
+class TallixInterruptPanel : public TallixForm {
   public:
     explicit TallixInterruptPanel(int card);
-
-    uint8_t cardNo() const { return cardNo_; }
-    ui::FormTimer *timer1() const { return timer1_; }
 
   protected:
     void build(QWidget *root) override;
@@ -37,14 +34,11 @@ class TallixInterruptPanel : public ui::Form {
     void interruptSet(bool on);
     void tick();
 
-    uint8_t cardNo_ = 0;
     std::array<QCheckBox *, 4> intDi_{};
     std::array<QRadioButton *, 3> option1_{};
     QCheckBox *interruptSet_ = nullptr;
     std::array<QLabel *, 4> intCnt_{}, event_{}, factor_{}, callbackCnt_{};
     std::array<ui::Lamp *, 4> shape2_{};
-    QLabel *cardNoLabel_ = nullptr;
-    ui::FormTimer *timer1_ = nullptr;
 };
 
 } // namespace panels::dio

@@ -44,7 +44,7 @@ QLabel *valueBox(QWidget *parent, const QString &name, const QString &text)
 
 } // namespace
 
-TallixMpgPanel::TallixMpgPanel(int card) : ui::Form("frm_TALLIX_MPG", "TALLIX_MPG", card) {}
+TallixMpgPanel::TallixMpgPanel(int card) : TallixForm("frm_TALLIX_MPG", "TALLIX_MPG", card) {}
 
 QWidget *TallixMpgPanel::buildCommands(QWidget *root)
 {
@@ -128,8 +128,7 @@ void TallixMpgPanel::build(QWidget *root)
 
 void TallixMpgPanel::onLoad()
 {
-    cardNo_ = static_cast<uint8_t>(state::app().CurrentJ904CardNo);
-    ui::setText(cardNoLabel_, ui::plain(int64_t(cardNo_)));
+    takeCardNo();
     timer1_->setEnabled(true);
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/form.h"
+#include "tallix_form.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,12 +18,9 @@ class Lamp;
 
 namespace panels::dio {
 
-class TallixMpgPanel : public ui::Form {
+class TallixMpgPanel : public TallixForm {
   public:
     explicit TallixMpgPanel(int card);
-
-    uint8_t cardNo() const { return cardNo_; }
-    ui::FormTimer *timer1() const { return timer1_; }
 
   protected:
     void build(QWidget *root) override;
@@ -36,17 +33,14 @@ class TallixMpgPanel : public ui::Form {
     void setAxes();
     void tick();
 
-    uint8_t cardNo_ = 0;
     QCheckBox *mpgSet_ = nullptr;
     QCheckBox *softEnable_ = nullptr;
     QLineEdit *selectAxis_ = nullptr;
     QLabel *counter_ = nullptr;
     QLabel *totalAxis_ = nullptr;
-    QLabel *cardNoLabel_ = nullptr;
     std::array<ui::Lamp *, 6> shape2_{};
     std::array<ui::Lamp *, 6> shape3_{};
     std::array<ui::Lamp *, 3> shape4_{};
-    ui::FormTimer *timer1_ = nullptr;
 };
 
 } // namespace panels::dio

@@ -36,7 +36,7 @@ QColor inputOff()
 
 } // namespace
 
-TallixPanel::TallixPanel(int card) : ui::Form("frm_TALLIX", "TALLIX", card) {}
+TallixPanel::TallixPanel(int card) : TallixForm("frm_TALLIX", "TALLIX", card) {}
 
 QWidget *TallixPanel::buildPorts(QWidget *root, bool outputs)
 {
@@ -132,9 +132,7 @@ void TallixPanel::build(QWidget *root)
 
 void TallixPanel::onLoad()
 {
-    state::AppState &s = state::app();
-    cardNo_ = static_cast<uint8_t>(s.CurrentJ904CardNo);
-    ui::setText(cardNoLabel_, ui::plain(int64_t(cardNo_)));
+    takeCardNo();
     // The switches show the card's outputs; setting them must write nothing.
     initialising_ = true;
     for (int port = 0; port < kPorts; ++port) {

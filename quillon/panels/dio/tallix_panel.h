@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/form.h"
+#include "tallix_form.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,13 +19,9 @@ class PictureSwitch;
 
 namespace panels::dio {
 
-class TallixPanel : public ui::Form {
+class TallixPanel : public TallixForm {
   public:
     explicit TallixPanel(int card);
-
-    // The card number the panel copied at load.
-    uint8_t cardNo() const { return cardNo_; }
-    ui::FormTimer *timer1() const { return timer1_; }
 
   protected:
     void build(QWidget *root) override;
@@ -42,7 +38,6 @@ class TallixPanel : public ui::Form {
     void showSubPanel(const char *kind);
     void tick();
 
-    uint8_t cardNo_ = 0;
     bool initialising_ = false;
     std::array<ui::PictureSwitch *, 32> check1_{};
     std::array<ui::Lamp *, 32> shape2_{};
@@ -50,8 +45,6 @@ class TallixPanel : public ui::Form {
     QCheckBox *outputAll_ = nullptr;
     QLabel *hardwareId_ = nullptr;
     QLabel *fpgaVer_ = nullptr;
-    QLabel *cardNoLabel_ = nullptr;
-    ui::FormTimer *timer1_ = nullptr;
     ui::FormTimer *timer2_ = nullptr;
 };
 

@@ -51,6 +51,9 @@ void HxNodeCalcForm::build(QWidget *root)
     end_ = ui::valueLabel(root, "lbl_End", "0");
     end_->setGeometry(ui::px(1680), ui::px(2340), ui::px(1440), ui::px(300));
     ui::onClick(this, run, [this] { calculate(); });
+    // Placed controls give no size hint: the window takes the design size.
+    const QSize t = designTwips();
+    root->setFixedSize(ui::px(t.width()), ui::px(t.height()));
 }
 
 void HxNodeCalcForm::calculate()
@@ -84,7 +87,7 @@ void HxNodeCalcForm::calculate()
     }
     // The 16-point modules share one node id, plus one for a kind past four.
     const int64_t end = *start + a + b + d + e + (r + s > 0) + (r > 4) + (s > 4) - 1;
-    end_->setText(ui::plain(end));
+    ui::setText(end_, ui::plain(end));
 }
 
 } // namespace panels::modules

@@ -73,10 +73,12 @@ void HxPanel::build(QWidget *root)
     set_->setGeometry(ui::px(6600), ui::px(740), ui::px(900), ui::px(380));
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<size_t>(k);
-        inFrames_[i] = inputFrame(root, ui::arrayName("fmDInput", k), "Input", k * 16, lamps_);
+        inFrames_[i] =
+            inputFrame(root, ui::arrayName("fmDInput", k), "Input", k * 16, lamps_, "X", PointNames::PerFrame);
         inFrames_[i]->setGeometry(ui::px(120), ui::px(kModulesTop + k * kFrameTwips), ui::px(kWidth - 240),
                                   ui::px(kFrameTwips));
-        outFrames_[i] = outputFrame(root, ui::arrayName("fmDOutput", k), "Output", k * 16, boxes_);
+        outFrames_[i] =
+            outputFrame(root, ui::arrayName("fmDOutput", k), "Output", k * 16, boxes_, "Y", PointNames::PerFrame);
         outFrames_[i]->setGeometry(ui::px(120), ui::px(kModulesTop + (4 + k) * kFrameTwips), ui::px(kWidth - 240),
                                    ui::px(kFrameTwips));
     }
@@ -108,9 +110,7 @@ void HxPanel::onLoad()
     slot_ = s.CurrentSlotId;
     support_ = counterSupport(s.CurrentCardVersion);
     QWidget *r = root();
-    ui::setText(r->findChild<QLabel *>("lb_CardNo"), ui::plain(int64_t(card_)));
-    ui::setText(r->findChild<QLabel *>("lb_NodeID"), ui::plain(int64_t(node_)));
-    ui::setText(r->findChild<QLabel *>("lb_SlotID"), ui::plain(int64_t(slot_)));
+    showAddress(r, card_, node_, slot_);
 
     int16_t version = 0;
     cardlib::_RVK_01_get_slave_version(card_, node_, 0, &version);

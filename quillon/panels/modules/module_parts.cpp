@@ -121,13 +121,14 @@ void ErrorCounters::read(int16_t card, int16_t node, int16_t slot, bool support)
 }
 
 QGroupBox *inputFrame(QWidget *parent, const QString &name, const QString &caption, int first,
-                      std::array<ui::Lamp *, 64> &lamps, const QString &pointPrefix)
+                      std::array<ui::Lamp *, 64> &lamps, const QString &pointPrefix, PointNames names)
 {
+    const int base = names == PointNames::PerFrame ? 0 : first;
     auto *f = ui::frame(parent, name, caption);
     auto *g = new QGridLayout(f);
     g->setHorizontalSpacing(4);
     for (int i = 0; i < 16; ++i) {
-        auto *cap = ui::captionLabel(f, ui::arrayName("lblX", first + i), pointPrefix + QString::number(first + i));
+        auto *cap = ui::captionLabel(f, ui::arrayName("lblX", first + i), pointPrefix + QString::number(base + i));
         cap->setAlignment(Qt::AlignCenter);
         g->addWidget(cap, 0, i);
         auto *l = new ui::Lamp(f, ui::arrayName("Shape2", first + i));
@@ -138,13 +139,14 @@ QGroupBox *inputFrame(QWidget *parent, const QString &name, const QString &capti
 }
 
 QGroupBox *outputFrame(QWidget *parent, const QString &name, const QString &caption, int first,
-                       std::array<ui::PictureSwitch *, 64> &boxes, const QString &pointPrefix)
+                       std::array<ui::PictureSwitch *, 64> &boxes, const QString &pointPrefix, PointNames names)
 {
+    const int base = names == PointNames::PerFrame ? 0 : first;
     auto *f = ui::frame(parent, name, caption);
     auto *g = new QGridLayout(f);
     g->setHorizontalSpacing(4);
     for (int i = 0; i < 16; ++i) {
-        auto *cap = ui::captionLabel(f, ui::arrayName("lblY", first + i), pointPrefix + QString::number(first + i));
+        auto *cap = ui::captionLabel(f, ui::arrayName("lblY", first + i), pointPrefix + QString::number(base + i));
         cap->setAlignment(Qt::AlignCenter);
         g->addWidget(cap, 0, i);
         auto *s = ui::pictureSwitch(f, ui::arrayName("Check1", first + i));

@@ -45,12 +45,19 @@ class ErrorCounters {
     QLabel *errCnt_ = nullptr;
 };
 
+// How the point names under a frame count: on across frames from the
+// frame's first control (X16..X31 in the second frame), or from 0 in every
+// frame (a module of its own).
+enum class PointNames { Continued, PerFrame };
+
 // A frame of 16 input lamps Shape2_(first..first+15) under their point names.
 QGroupBox *inputFrame(QWidget *parent, const QString &name, const QString &caption, int first,
-                      std::array<ui::Lamp *, 64> &lamps, const QString &pointPrefix = "X");
+                      std::array<ui::Lamp *, 64> &lamps, const QString &pointPrefix = "X",
+                      PointNames names = PointNames::Continued);
 // A frame of 16 output switches Check1_(first..first+15) under their point names.
 QGroupBox *outputFrame(QWidget *parent, const QString &name, const QString &caption, int first,
-                       std::array<ui::PictureSwitch *, 64> &boxes, const QString &pointPrefix = "Y");
+                       std::array<ui::PictureSwitch *, 64> &boxes, const QString &pointPrefix = "Y",
+                       PointNames names = PointNames::Continued);
 // Lamps first..first+15 from the bits of a port word.
 void showWord(const std::array<ui::Lamp *, 64> &lamps, int first, int16_t word);
 // The port word of switches first..first+15 (bit i = switch first+i ticked).

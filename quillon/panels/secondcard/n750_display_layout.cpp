@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "n750_display.h"
+#include "panels/servo/profile_row.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
 #include "ui/lamp.h"
@@ -91,17 +92,18 @@ QWidget *N750Display::buildSpeeds(QWidget *root)
 {
     auto *f = ui::frame(root, "fr_Speed", "Velocity Profile");
     auto *g = new QGridLayout(f);
-    const char *const names[] = {"txStrVel", "txMaxVel", "txTacc", "txTdec", "txEndVel"};
-    const char *const captions[] = {"Start Vel", "Max Vel", "TAcc", "TDec", "End Vel"};
-    const char *const units[] = {"PPS", "PPS", "sec", "sec", "PPS"};
+    const panels::servo::ProfileField fields[] = {{"txStrVel", "Start Vel", "PPS"},
+                                                  {"txMaxVel", "Max Vel", "PPS"},
+                                                  {"txTacc", "TAcc", "sec"},
+                                                  {"txTdec", "TDec", "sec"},
+                                                  {"txEndVel", "End Vel", "PPS"}};
     for (int i = 0; i < 5; ++i) {
         const size_t k = static_cast<size_t>(i);
-        speedCaption_[k] = ui::captionLabel(f, ui::arrayName("lbspeed", i), captions[i]);
-        speed_[k] = ui::textBox(f, names[i], "0");
-        speedUnit_[k] = ui::captionLabel(f, ui::arrayName("lbspeedunit", i), units[i]);
-        g->addWidget(speedCaption_[k], i, 0);
-        g->addWidget(speed_[k], i, 1);
-        g->addWidget(speedUnit_[k], i, 2);
+        const panels::servo::ProfileRow r =
+            panels::servo::profileRow(f, g, i, fields[k], ui::arrayName("lbspeed", i), ui::arrayName("lbspeedunit", i));
+        speedCaption_[k] = r.caption;
+        speed_[k] = r.box;
+        speedUnit_[k] = r.unit;
     }
     return f;
 }

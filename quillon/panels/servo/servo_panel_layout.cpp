@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "profile_row.h"
 #include "servo_panel.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
@@ -40,17 +41,17 @@ QWidget *ServoPanel::buildProfile(QWidget *root)
 {
     auto *f = ui::frame(root, "fr_Profile", "Velocity Profile");
     auto *g = new QGridLayout(f);
-    const char *const boxes[] = {"xxDist", "txStrVel", "txMaxVel", "txTacc", "txTdec"};
-    const char *const captions[] = {"Distance", "Start Vel", "Max Vel", "TAcc", "TDec"};
-    const char *const units[] = {"Pulse", "PPS", "PPS", "sec", "sec"};
+    const ProfileField fields[] = {{"xxDist", "Distance", "Pulse"},
+                                   {"txStrVel", "Start Vel", "PPS"},
+                                   {"txMaxVel", "Max Vel", "PPS"},
+                                   {"txTacc", "TAcc", "sec"},
+                                   {"txTdec", "TDec", "sec"}};
     QLineEdit **targets[] = {&xxDist_, &txStrVel_, &txMaxVel_, &txTacc_, &txTdec_};
     for (int i = 0; i < 5; ++i) {
-        lb1_[15 + i] = ui::captionLabel(f, ui::arrayName("lb1", 15 + i), captions[i]);
-        *targets[i] = ui::textBox(f, boxes[i], "0");
-        lb1_[20 + i] = ui::captionLabel(f, ui::arrayName("lb1", 20 + i), units[i]);
-        g->addWidget(lb1_[15 + i], i, 0);
-        g->addWidget(*targets[i], i, 1);
-        g->addWidget(lb1_[20 + i], i, 2);
+        const ProfileRow r = profileRow(f, g, i, fields[i], ui::arrayName("lb1", 15 + i), ui::arrayName("lb1", 20 + i));
+        lb1_[15 + i] = r.caption;
+        *targets[i] = r.box;
+        lb1_[20 + i] = r.unit;
     }
     return f;
 }
