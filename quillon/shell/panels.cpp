@@ -94,9 +94,9 @@ FormPtr n750DisplayOf(const QString &, int card, int)
 {
     return std::make_unique<panels::secondcard::N750Display>(card);
 }
-FormPtr n750PulseIoOf(const QString &, int card, int)
+template <class P> FormPtr secondCardOf(const QString &, int card, int)
 {
-    return std::make_unique<panels::secondcard::N750PulseIo>(card);
+    return std::make_unique<P>(card);
 }
 FormPtr n750CompareOf(const QString &, int, int)
 {
@@ -170,7 +170,7 @@ const PanelEntry kPanelTable[] = {
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
     {"frm_N750_Maindisplay", Scope::SecondCard, n750DisplayOf},
     {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
-    {"frm_N750_Config_PulseIO", Scope::SecondCard, n750PulseIoOf},
+    {"frm_N750_Config_PulseIO", Scope::SecondCard, secondCardOf<panels::secondcard::N750PulseIo>},
     {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},
     {"frm_TALLIX", Scope::DioCard, dioCardOf<panels::dio::TallixPanel>},
     {"frm_TALLIX_Interrupt", Scope::DioCard, dioCardOf<panels::dio::TallixInterruptPanel>},

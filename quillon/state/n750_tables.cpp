@@ -14,6 +14,12 @@ cfg::N750Config &n750Config()
     return c;
 }
 
+std::array<int16_t, cfg::kN750CardEntries> &N750EmgInverse()
+{
+    static std::array<int16_t, cfg::kN750CardEntries> t{};
+    return t;
+}
+
 cfg::N750IntRecords n750IntRecords()
 {
     AppState &s = app();

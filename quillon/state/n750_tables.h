@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <cstdint>
 
 #include "config/n750_config.h"
 
@@ -12,6 +14,9 @@ namespace state {
 quillon::config::N750Config &n750Config();
 // The tables with the interrupt records of the global state.
 quillon::config::N750IntRecords n750IntRecords();
+// Per card, 1 while the interface dialog's "EMG Inverse" is ticked, else 0.
+// Kept only while the program runs: the file has no place for it.
+std::array<int16_t, quillon::config::kN750CardEntries> &N750EmgInverse();
 
 // Saves the tables to `path`: 0, or -1 when the file was not written (the
 // previous file is then unchanged).

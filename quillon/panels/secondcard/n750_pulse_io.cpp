@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "cardlib_calls.h"
-#include "state/app_state.h"
 #include "state/n750_tables.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
@@ -19,9 +18,7 @@
 
 namespace panels::secondcard {
 
-using state::app;
-
-N750PulseIo::N750PulseIo(int card) : ui::Form("frm_N750_Config_PulseIO", "Pulse I/O Configuration", card) {}
+N750PulseIo::N750PulseIo(int card) : N750Dialog("frm_N750_Config_PulseIO", " Pulse I/O Configuration", card) {}
 
 QString N750PulseIo::rateText(int width, bool fast)
 {
@@ -84,17 +81,13 @@ void N750PulseIo::connectHandlers()
     ui::onChanged(this, ratio_, [this](const QString &s) { ratioEdited(s); });
     ui::onChanged(this, numerator_, [this](const QString &) { gearEdited(true); });
     ui::onChanged(this, denominator_, [this](const QString &) { gearEdited(false); });
-    ui::onClick(this, ctl<QPushButton>("Command4"), [this] { step(-1); });
-    ui::onClick(this, ctl<QPushButton>("Command5"), [this] { step(1); });
     ui::onClick(this, ctl<QPushButton>("Command6"), [this] { applyToOtherAxes(); });
 }
 
 void N750PulseIo::onLoad()
 {
-    card_ = app().CurrentN750CardNo;
+    takeCard();
     axis_ = 0;
-    // The user works on these tables now: automatic saves keep them.
-    app().N750TablesHeld = state::kTrue;
     refresh();
     slider_->setValue(state::n750Config().N750PulseOutWidth[entry()]);
     sliderMoved();
@@ -106,20 +99,14 @@ void N750PulseIo::onActivate()
     refresh();
     slider_->setValue(state::n750Config().N750PulseOutWidth[entry()]);
     sliderMoved();
-    axisText_->setEnabled(false);
-}
-
-void N750PulseIo::step(int delta)
-{
-    axis_ = static_cast<int16_t>((axis_ + delta + 4) % 4);
-    refresh();
+    text2()->setEnabled(false);
 }
 
 void N750PulseIo::refresh()
 {
     const auto &t = state::n750Config();
     const size_t i = entry();
-    axisText_->setText("Axis " + QString::number(axis_));
+    showAxisText();
     slider_->setValue(t.N750PulseOutWidth[i]);
     {
         const QSignalBlocker quiet(fast_); // its handling runs once, below
@@ -155,7 +142,7 @@ void N750PulseIo::applyToOtherAxes()
     auto &t = state::n750Config();
     const size_t from = entry();
     for (int16_t j = 0; j < 4; ++j) {
-        const size_t to = static_cast<size_t>(j) + 4 * static_cast<size_t>(card_);
+        const size_t to = entry(j);
         t.N750PulseOutMode[to] = t.N750PulseOutMode[from];
         cardlib::_n750_set_pls_outmode(card_, j, t.N750PulseOutMode[to]);
         t.N750FeedbackSource[to] = t.N750FeedbackSource[from];

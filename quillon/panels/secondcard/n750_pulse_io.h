@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/form.h"
+#include "n750_dialog_parts.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,17 +22,14 @@ class UserSlider;
 
 namespace panels::secondcard {
 
-class N750PulseIo : public ui::Form {
+class N750PulseIo : public N750Dialog {
   public:
     explicit N750PulseIo(int card);
 
     // Label3's text for a slider value: the highest output frequency.
     static QString rateText(int width, bool fast);
 
-    int axis() const { return axis_; }
     ui::FormTimer *timer() const { return timer_; }
-    // "<= Previous" / "Next =>": one axis down or up, wrapping 0 <-> 3.
-    void step(int delta);
 
   protected:
     void build(QWidget *root) override;
@@ -49,7 +46,7 @@ class N750PulseIo : public ui::Form {
     void connectHandlers();
 
     // Shows the current axis's entries (and programs what changes).
-    void refresh();
+    void refresh() override;
     // Slider1 moved by the user, or its value taken from the table.
     void sliderMoved();
     void fastModeClicked();
@@ -60,11 +57,6 @@ class N750PulseIo : public ui::Form {
     void gearEdited(bool numerator);
     void showGear();
 
-    size_t entry() const { return static_cast<size_t>(axis_) + 4 * static_cast<size_t>(card_); }
-
-    int16_t card_ = 0;
-    int16_t axis_ = 0;
-
     ui::FormTimer *timer_ = nullptr;
     std::array<QRadioButton *, 8> outMode_{};
     std::array<QRadioButton *, 2> source_{}, inDir_{};
@@ -72,7 +64,7 @@ class N750PulseIo : public ui::Form {
     ui::UserSlider *slider_ = nullptr;
     QCheckBox *fast_ = nullptr;
     QLabel *rate_ = nullptr;
-    QLineEdit *axisText_ = nullptr, *ratio_ = nullptr, *numerator_ = nullptr, *denominator_ = nullptr;
+    QLineEdit *ratio_ = nullptr, *numerator_ = nullptr, *denominator_ = nullptr;
 };
 
 } // namespace panels::secondcard

@@ -106,14 +106,7 @@ QWidget *N750PulseIo::buildButtons(QWidget *root)
     auto *w = new QWidget(root);
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::button(w, "Command4", "<= Previous"));
-    axisText_ = ui::textBox(w, "Text2", "Axis 0");
-    axisText_->setReadOnly(true);
-    axisText_->setAlignment(Qt::AlignCenter);
-    axisText_->setMaximumWidth(80);
-    l->addWidget(axisText_);
-    l->addWidget(ui::button(w, "Command5", "Next =>"));
-    l->addStretch(1);
+    l->addWidget(buildNavigation(w), 1);
     l->addWidget(ui::button(w, "Command6", "Apply to other axes of this card"));
     return w;
 }
@@ -125,11 +118,7 @@ void N750PulseIo::build(QWidget *root)
     v->addWidget(buildInput(root));
     v->addWidget(buildButtons(root));
     v->addStretch(1);
-    timer_ = new ui::FormTimer(root, "Timer1", 10, [this] {
-        const QString text = "Axis " + QString::number(axis_);
-        if (axisText_->text() != text)
-            axisText_->setText(text);
-    });
+    timer_ = new ui::FormTimer(root, "Timer1", 10, [this] { showAxisText(); });
     connectHandlers();
 }
 
