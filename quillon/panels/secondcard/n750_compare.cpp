@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <functional>
 
 #include "cardlib_calls.h"
 #include "n750_compare_direction.h"
@@ -18,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/form_timer.h"
 #include "ui/numtext.h"
+#include "ui/option_group.h"
 
 namespace panels::secondcard {
 
@@ -32,43 +32,14 @@ int16_t N750Compare::channel() const
     return state::n750Config().N750CmpChannel[entry()];
 }
 
-namespace {
-
-// Ticks option k of a group, or none when k is outside the group.
-template <size_t N> void select(const std::array<QRadioButton *, N> &group, int k)
-{
-    if (k >= 0 && static_cast<size_t>(k) < N) {
-        group[static_cast<size_t>(k)]->setChecked(true);
-        return;
-    }
-    for (QRadioButton *o : group) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
-    }
-}
-
-// Each option of a group stores its index into the card's entry of a table.
-template <size_t N>
-void storeOnClick(N750Compare *f, const std::array<QRadioButton *, N> &group, const std::function<void(int16_t)> &store)
-{
-    for (size_t k = 0; k < N; ++k)
-        ui::onToggled(f, group[k], [store, k](bool on) {
-            if (on)
-                store(static_cast<int16_t>(k));
-        });
-}
-
-} // namespace
-
 void N750Compare::connectHandlers()
 {
     auto &t = state::n750Config();
     ui::onChanged(this, cardList_, [this](int index) { cardChosen(index); });
-    storeOnClick(this, channel_, [this, &t](int16_t k) { t.N750CmpChannel[entry()] = k; });
-    storeOnClick(this, output_, [this, &t](int16_t k) { t.N750CmpOutput[entry()] = k; });
-    storeOnClick(this, source_, [this, &t](int16_t k) { t.N750CmpSourceAxis[entry()] = k; });
-    storeOnClick(this, width_, [this, &t](int16_t k) {
+    ui::onSelected(this, channel_, [this, &t](int16_t k) { t.N750CmpChannel[entry()] = k; });
+    ui::onSelected(this, output_, [this, &t](int16_t k) { t.N750CmpOutput[entry()] = k; });
+    ui::onSelected(this, source_, [this, &t](int16_t k) { t.N750CmpSourceAxis[entry()] = k; });
+    ui::onSelected(this, width_, [this, &t](int16_t k) {
         t.N750CmpPulseWidth[entry()] = k;
         pw_->setText(QString::number(k));
     });
@@ -126,10 +97,10 @@ void N750Compare::fill()
 {
     const auto &t = state::n750Config();
     const size_t c = entry();
-    select(channel_, t.N750CmpChannel[c]);
-    select(output_, t.N750CmpOutput[c]);
-    select(source_, t.N750CmpSourceAxis[c]);
-    select(width_, -1); // the width options are presets; tx_pw shows the code
+    ui::selectOption(channel_, t.N750CmpChannel[c]);
+    ui::selectOption(output_, t.N750CmpOutput[c]);
+    ui::selectOption(source_, t.N750CmpSourceAxis[c]);
+    ui::selectOption(width_, -1); // the width options are presets; tx_pw shows the code
     pw_->setText(QString::number(t.N750CmpPulseWidth[c]));
     start_->setText(QString::number(t.N750CmpValue1[c]));
     end_->setText(QString::number(t.N750CmpValue2[c]));

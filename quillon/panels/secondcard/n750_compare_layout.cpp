@@ -14,25 +14,11 @@
 #include "n750_compare_direction.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
+#include "ui/option_group.h"
 
 namespace panels::secondcard {
 
 namespace {
-
-// A frame of options named name_0, name_1, ... stacked in one column.
-template <size_t N>
-QGroupBox *optionFrame(QWidget *parent, const QString &frameName, const QString &caption, const QString &name,
-                       const char *const (&captions)[N], std::array<QRadioButton *, N> &out)
-{
-    auto *f = ui::frame(parent, frameName, caption);
-    auto *v = new QVBoxLayout(f);
-    for (size_t k = 0; k < N; ++k) {
-        out[k] = ui::option(f, ui::arrayName(name, static_cast<int>(k)), captions[k]);
-        v->addWidget(out[k]);
-    }
-    v->addStretch(1);
-    return f;
-}
 
 const char *const kChannels[] = {"Channel 0", "Channel 1"};
 const char *const kSources[] = {"Axis 0", "Axis 1", "Axis 2", "Axis 3"};
@@ -55,11 +41,11 @@ QWidget *N750Compare::buildOptions(QWidget *root)
     card->addStretch(1);
     g->addLayout(card, 0, 0, 1, 2);
 
-    g->addWidget(optionFrame(w, "fr_channel", "Compare Channel", "op_channel", kChannels, channel_), 1, 0);
-    g->addWidget(optionFrame(w, "fr_src_axis", "Compare Source", "Op_src_axis", kSources, source_), 1, 1);
-    g->addWidget(optionFrame(w, "fr_out_sel", "Output Select", "op_out_sel", kOutputs, output_), 2, 0);
+    g->addWidget(ui::optionFrame(w, "fr_channel", "Compare Channel", "op_channel", kChannels, channel_), 1, 0);
+    g->addWidget(ui::optionFrame(w, "fr_src_axis", "Compare Source", "Op_src_axis", kSources, source_), 1, 1);
+    g->addWidget(ui::optionFrame(w, "fr_out_sel", "Output Select", "op_out_sel", kOutputs, output_), 2, 0);
 
-    QGroupBox *width = optionFrame(w, "fr_pulse_width", "Pulse Width", "op_pulse_eidth", kWidths, width_);
+    QGroupBox *width = ui::optionFrame(w, "fr_pulse_width", "Pulse Width", "op_pulse_eidth", kWidths, width_);
     pw_ = ui::textBox(width, "tx_pw", "0");
     pw_->setMaximumWidth(80);
     static_cast<QVBoxLayout *>(width->layout())->insertWidget(static_cast<int>(width_.size()), pw_);

@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/form_timer.h"
 #include "ui/numtext.h"
+#include "ui/option_group.h"
 #include "ui/user_slider.h"
 
 namespace panels::secondcard {
@@ -27,54 +28,24 @@ QString N750PulseIo::rateText(int width, bool fast)
     return QString::number(std::round(khz * 100) / 100, 'f', 2) + "KHz";
 }
 
-namespace {
-
-// Ticks option k of a group (its handler runs when that changes it), or
-// none when the stored value has no option.
-template <size_t N> void select(const std::array<QRadioButton *, N> &group, int k)
-{
-    if (k >= 0 && static_cast<size_t>(k) < N) {
-        group[static_cast<size_t>(k)]->setChecked(true);
-        return;
-    }
-    for (QRadioButton *o : group) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
-    }
-}
-
-// Runs fn(index) when option index of a group becomes ticked.
-template <size_t N>
-void onSelected(ui::Form *f, const std::array<QRadioButton *, N> &group, const std::function<void(int16_t)> &fn)
-{
-    for (size_t k = 0; k < N; ++k)
-        ui::onToggled(f, group[k], [fn, k](bool on) {
-            if (on)
-                fn(static_cast<int16_t>(k));
-        });
-}
-
-} // namespace
-
 void N750PulseIo::connectHandlers()
 {
     auto &t = state::n750Config();
     slider_->onUserMove(this, [this] { sliderMoved(); });
     ui::onToggled(this, fast_, [this](bool) { fastModeClicked(); });
-    onSelected(this, outMode_, [this, &t](int16_t k) {
+    ui::onSelected(this, outMode_, [this, &t](int16_t k) {
         t.N750PulseOutMode[entry()] = k;
         cardlib::_n750_set_pls_outmode(card_, axis_, k);
     });
-    onSelected(this, source_, [this, &t](int16_t k) {
+    ui::onSelected(this, source_, [this, &t](int16_t k) {
         t.N750FeedbackSource[entry()] = k;
         cardlib::_n750_set_feedback_src(card_, axis_, k);
     });
-    onSelected(this, inMode_, [this, &t](int16_t k) {
+    ui::onSelected(this, inMode_, [this, &t](int16_t k) {
         t.N750PulseInMode[entry()] = k;
         cardlib::_n750_set_pls_iptmode(card_, axis_, k, t.N750PulseInDir[entry()]);
     });
-    onSelected(this, inDir_, [this, &t](int16_t k) {
+    ui::onSelected(this, inDir_, [this, &t](int16_t k) {
         t.N750PulseInDir[entry()] = k;
         cardlib::_n750_set_pls_iptmode(card_, axis_, t.N750PulseInMode[entry()], k);
     });
@@ -113,10 +84,10 @@ void N750PulseIo::refresh()
         fast_->setChecked(t.N750PulseOutFast[i] != 0);
     }
     fastModeClicked();
-    select(outMode_, t.N750PulseOutMode[i]);
-    select(source_, t.N750FeedbackSource[i] != 0 ? 1 : 0);
-    select(inMode_, t.N750PulseInMode[i]);
-    select(inDir_, t.N750PulseInDir[i] != 0 ? 1 : 0);
+    ui::selectOption(outMode_, t.N750PulseOutMode[i]);
+    ui::selectOption(source_, t.N750FeedbackSource[i] != 0 ? 1 : 0);
+    ui::selectOption(inMode_, t.N750PulseInMode[i]);
+    ui::selectOption(inDir_, t.N750PulseInDir[i] != 0 ? 1 : 0);
     ratio_->setText(ui::plain(t.N750MoveRatio[i]));
     showGear();
 }

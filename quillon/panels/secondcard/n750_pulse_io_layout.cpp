@@ -12,6 +12,7 @@
 #include "n750_pulse_io.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
+#include "ui/option_group.h"
 #include "ui/user_slider.h"
 
 namespace panels::secondcard {
@@ -30,27 +31,13 @@ const char *const kSources[] = {"Encoder (External )", "Pulse Output (Interal)"}
 const char *const kInModes[] = {"1X A/B Phase", "2X A/B Phase", "4X A/B Phase"};
 const char *const kInDirs[] = {"Do Not Inverse Direction", "Inverse the Direction"};
 
-// A frame of options named name_0, name_1, ... stacked in one column.
-template <size_t N>
-QGroupBox *optionFrame(QWidget *parent, const QString &frameName, const QString &caption, const QString &name,
-                       const char *const (&captions)[N], std::array<QRadioButton *, N> &out)
-{
-    auto *f = ui::frame(parent, frameName, caption);
-    auto *v = new QVBoxLayout(f);
-    for (size_t k = 0; k < N; ++k) {
-        out[k] = ui::option(f, ui::arrayName(name, static_cast<int>(k)), captions[k]);
-        v->addWidget(out[k]);
-    }
-    return f;
-}
-
 } // namespace
 
 QWidget *N750PulseIo::buildOutput(QWidget *root)
 {
     auto *f = ui::frame(root, "fr_pulse_out", "Pulse Output Mode");
     auto *g = new QGridLayout(f);
-    g->addWidget(optionFrame(f, "fr_pls_mode", "Pulse  Mode", "Option1", kOutModes, outMode_), 0, 0, 2, 1);
+    g->addWidget(ui::optionFrame(f, "fr_pls_mode", "Pulse  Mode", "Option1", kOutModes, outMode_), 0, 0, 2, 1);
 
     auto *width = ui::frame(f, "fr_pls_width", "Pulse Width");
     auto *w = new QGridLayout(width);
@@ -88,7 +75,7 @@ QWidget *N750PulseIo::buildInput(QWidget *root)
 {
     auto *f = ui::frame(root, "fr_pulse_in", "Pulse Input (Feedback Counter)");
     auto *g = new QGridLayout(f);
-    QGroupBox *source = optionFrame(f, "fr_source", "Source", "Option2", kSources, source_);
+    QGroupBox *source = ui::optionFrame(f, "fr_source", "Source", "Option2", kSources, source_);
     auto *ratio = new QHBoxLayout;
     ratio->addWidget(ui::captionLabel(source, "lb_move_ratio", "Move Ratio (Feedback/Command) ="));
     ratio_ = ui::textBox(source, "Text3", "1");
@@ -96,8 +83,8 @@ QWidget *N750PulseIo::buildInput(QWidget *root)
     ratio->addWidget(ratio_);
     static_cast<QVBoxLayout *>(source->layout())->addLayout(ratio);
     g->addWidget(source, 0, 0, 2, 1);
-    g->addWidget(optionFrame(f, "fr_in_mode", "Mode", "Option3", kInModes, inMode_), 0, 1);
-    g->addWidget(optionFrame(f, "fr_in_logic", "Logic", "Option4", kInDirs, inDir_), 1, 1);
+    g->addWidget(ui::optionFrame(f, "fr_in_mode", "Mode", "Option3", kInModes, inMode_), 0, 1);
+    g->addWidget(ui::optionFrame(f, "fr_in_logic", "Logic", "Option4", kInDirs, inDir_), 1, 1);
     return f;
 }
 
