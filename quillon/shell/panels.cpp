@@ -12,6 +12,8 @@
 #include "panels/plain_form.h"
 #include "panels/secondcard/n750_compare.h"
 #include "panels/secondcard/n750_display.h"
+#include "panels/secondcard/n750_interface_io.h"
+#include "panels/secondcard/n750_interrupt_dialog.h"
 #include "panels/secondcard/n750_pulse_io.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
@@ -149,8 +151,6 @@ FormPtr singleOf(const QString &kind, int, int)
     return std::make_unique<PlainForm>(kind, kind);
 }
 
-constexpr char kN750Interface[] = "Interface I/O", kN750Pulse[] = "Pulse I/O", kN750Interrupt[] = "Interrupt";
-
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
 const PanelEntry kPanelTable[] = {
@@ -169,9 +169,9 @@ const PanelEntry kPanelTable[] = {
     {"frm_FIFOCnt", Scope::MotionCard, fifoCounterOf},
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
     {"frm_N750_Maindisplay", Scope::SecondCard, n750DisplayOf},
-    {"frm_N750_Config_InterfaceIO", Scope::SecondCard, cardOf<kN750Interface>},
+    {"frm_N750_Config_InterfaceIO", Scope::SecondCard, secondCardOf<panels::secondcard::N750InterfaceIo>},
     {"frm_N750_Config_PulseIO", Scope::SecondCard, secondCardOf<panels::secondcard::N750PulseIo>},
-    {"frm_N750_Config_Interrupt", Scope::SecondCard, cardOf<kN750Interrupt>},
+    {"frm_N750_Config_Interrupt", Scope::SecondCard, secondCardOf<panels::secondcard::N750InterruptDialog>},
     {"frm_TALLIX", Scope::DioCard, dioCardOf<panels::dio::TallixPanel>},
     {"frm_TALLIX_Interrupt", Scope::DioCard, dioCardOf<panels::dio::TallixInterruptPanel>},
     {"frm_TALLIX_MPG", Scope::DioCard, dioCardOf<panels::dio::TallixMpgPanel>},

@@ -35,7 +35,6 @@ class N750PulseIo : public N750Dialog {
     void build(QWidget *root) override;
     void onLoad() override;
     void onActivate() override;
-    bool isDialog() const override { return true; }
     QSize designTwips() const override { return {10800, 7800}; }
 
   private:
