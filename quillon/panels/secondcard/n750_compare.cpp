@@ -34,13 +34,12 @@ int16_t N750Compare::channel() const
 
 void N750Compare::connectHandlers()
 {
-    auto &t = state::n750Config();
     ui::onChanged(this, cardList_, [this](int index) { cardChosen(index); });
-    ui::onSelected(this, channel_, [this, &t](int16_t k) { t.N750CmpChannel[entry()] = k; });
-    ui::onSelected(this, output_, [this, &t](int16_t k) { t.N750CmpOutput[entry()] = k; });
-    ui::onSelected(this, source_, [this, &t](int16_t k) { t.N750CmpSourceAxis[entry()] = k; });
-    ui::onSelected(this, width_, [this, &t](int16_t k) {
-        t.N750CmpPulseWidth[entry()] = k;
+    ui::onSelected(this, channel_, [this, t = &state::n750Config()](int16_t k) { t->N750CmpChannel[entry()] = k; });
+    ui::onSelected(this, output_, [this, t = &state::n750Config()](int16_t k) { t->N750CmpOutput[entry()] = k; });
+    ui::onSelected(this, source_, [this, t = &state::n750Config()](int16_t k) { t->N750CmpSourceAxis[entry()] = k; });
+    ui::onSelected(this, width_, [this, t = &state::n750Config()](int16_t k) {
+        t->N750CmpPulseWidth[entry()] = k;
         pw_->setText(QString::number(k));
     });
     ui::onChanged(this, pw_, [this](const QString &s) { pulseWidthEdited(s); });
@@ -59,10 +58,10 @@ void N750Compare::connectHandlers()
     ui::onClick(this, mode_, [this] { stepMode(); });
     ui::onClick(this, ctl<QPushButton>("cmd_valsetfwd"), [this] { start(true); });
     ui::onClick(this, ctl<QPushButton>("Command1"), [this] { start(false); });
-    ui::onClick(this, ctl<QPushButton>("cmd_oneshut"), [this, &t] {
+    ui::onClick(this, ctl<QPushButton>("cmd_oneshut"), [this, t = &state::n750Config()] {
         const size_t c = entry();
-        cardlib::_n750_set_trigger_src(card_, channel(), t.N750CmpSourceAxis[c], t.N750CmpOutput[c],
-                                       t.N750CmpPulseWidth[c]);
+        cardlib::_n750_set_trigger_src(card_, channel(), t->N750CmpSourceAxis[c], t->N750CmpOutput[c],
+                                       t->N750CmpPulseWidth[c]);
         cardlib::_n750_cmp_oneshut(card_, channel());
     });
     ui::onClick(this, ctl<QPushButton>("Command4"), [this] { cardlib::_n750_set_trigger_enable(card_, channel(), 0); });

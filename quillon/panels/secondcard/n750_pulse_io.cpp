@@ -30,24 +30,23 @@ QString N750PulseIo::rateText(int width, bool fast)
 
 void N750PulseIo::connectHandlers()
 {
-    auto &t = state::n750Config();
     slider_->onUserMove(this, [this] { sliderMoved(); });
     ui::onToggled(this, fast_, [this](bool) { fastModeClicked(); });
-    ui::onSelected(this, outMode_, [this, &t](int16_t k) {
-        t.N750PulseOutMode[entry()] = k;
+    ui::onSelected(this, outMode_, [this, t = &state::n750Config()](int16_t k) {
+        t->N750PulseOutMode[entry()] = k;
         cardlib::_n750_set_pls_outmode(card_, axis_, k);
     });
-    ui::onSelected(this, source_, [this, &t](int16_t k) {
-        t.N750FeedbackSource[entry()] = k;
+    ui::onSelected(this, source_, [this, t = &state::n750Config()](int16_t k) {
+        t->N750FeedbackSource[entry()] = k;
         cardlib::_n750_set_feedback_src(card_, axis_, k);
     });
-    ui::onSelected(this, inMode_, [this, &t](int16_t k) {
-        t.N750PulseInMode[entry()] = k;
-        cardlib::_n750_set_pls_iptmode(card_, axis_, k, t.N750PulseInDir[entry()]);
+    ui::onSelected(this, inMode_, [this, t = &state::n750Config()](int16_t k) {
+        t->N750PulseInMode[entry()] = k;
+        cardlib::_n750_set_pls_iptmode(card_, axis_, k, t->N750PulseInDir[entry()]);
     });
-    ui::onSelected(this, inDir_, [this, &t](int16_t k) {
-        t.N750PulseInDir[entry()] = k;
-        cardlib::_n750_set_pls_iptmode(card_, axis_, t.N750PulseInMode[entry()], k);
+    ui::onSelected(this, inDir_, [this, t = &state::n750Config()](int16_t k) {
+        t->N750PulseInDir[entry()] = k;
+        cardlib::_n750_set_pls_iptmode(card_, axis_, t->N750PulseInMode[entry()], k);
     });
     ui::onChanged(this, ratio_, [this](const QString &s) { ratioEdited(s); });
     ui::onChanged(this, numerator_, [this](const QString &) { gearEdited(true); });
