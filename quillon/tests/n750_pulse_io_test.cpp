@@ -316,45 +316,35 @@ void N750PulseIoTest::moveRatioBox()
 
 void N750PulseIoTest::gearBoxes_data()
 {
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("typed"); // box, text, box, text, ...
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QList<int>>("pair");
-    QTest::newRow("numerator 3") << "Text4"
-                                 << "3"
-                                 << "" << QList<int>{3, 1};
-    QTest::newRow("denominator 2.5 rounds to even") << "Text5"
-                                                    << "2.5"
-                                                    << "" << QList<int>{1, 2};
-    QTest::newRow("numerator 0") << "Text4"
-                                 << "0"
-                                 << "Numerator must be grater than '0' " << QList<int>{1, 1};
-    QTest::newRow("numerator abc") << "Text4"
-                                   << "abc"
-                                   << "Numerator must be grater than '0' " << QList<int>{1, 1};
-    QTest::newRow("denominator -3") << "Text5"
-                                    << "-3"
-                                    << "Denominator must be grater than '0' " << QList<int>{1, 1};
-    QTest::newRow("beyond 16 bits") << "Text4"
-                                    << "40000"
-                                    << "Integer Number required " << QList<int>{1, 1};
-    QTest::newRow("number then letters") << "Text5"
-                                         << "7x"
-                                         << "Integer Number required " << QList<int>{1, 1};
+    const QString num = "Numerator must be grater than '0' ", den = "Denominator must be grater than '0' ",
+                  integer = "Integer Number required ";
+    QTest::newRow("numerator 3") << QStringList{"Text4", "3"} << QStringList{} << QList<int>{3, 1};
+    QTest::newRow("denominator 2.5 rounds to even") << QStringList{"Text5", "2.5"} << QStringList{} << QList<int>{1, 2};
+    QTest::newRow("numerator 0") << QStringList{"Text4", "0"} << QStringList{num} << QList<int>{1, 1};
+    QTest::newRow("numerator abc") << QStringList{"Text4", "abc"} << QStringList{num} << QList<int>{1, 1};
+    QTest::newRow("denominator -3") << QStringList{"Text5", "-3"} << QStringList{den} << QList<int>{1, 1};
+    QTest::newRow("beyond 16 bits") << QStringList{"Text4", "40000"} << QStringList{integer} << QList<int>{1, 1};
+    QTest::newRow("number then letters") << QStringList{"Text5", "7x"} << QStringList{integer} << QList<int>{1, 1};
+    // The denominator box still shows the "0" it refused: no numerator makes a pair with it.
+    QTest::newRow("numerator over a refused denominator")
+        << QStringList{"Text5", "0", "Text4", "3"} << QStringList{den, den} << QList<int>{1, 1};
 }
 
 void N750PulseIoTest::gearBoxes()
 {
-    QFETCH(QString, box);
-    QFETCH(QString, typed);
-    QFETCH(QString, message);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, messages);
     QFETCH(QList<int>, pair);
     PulseDialog d;
     d.f.bench.clear();
-    d.type(box, typed);
-    QCOMPARE(d.f.bench.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+    for (int k = 0; k + 1 < typed.size(); k += 2)
+        d.type(typed[k], typed[k + 1]);
+    QCOMPARE(d.f.bench.messages(), messages);
     QCOMPARE((QList<int>{state::n750Config().N750CamA[0], state::n750Config().N750CamB[0]}), pair);
-    QCOMPARE(d.calls(), message.isEmpty() ? QStringList{d.gear(0, pair[0], pair[1])} : QStringList{});
+    QCOMPARE(d.calls(), messages.isEmpty() ? QStringList{d.gear(0, pair[0], pair[1])} : QStringList{});
 }
 
 void N750PulseIoTest::gearPairKeptAcrossNavigation()

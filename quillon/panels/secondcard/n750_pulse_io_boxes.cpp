@@ -39,6 +39,11 @@ void N750PulseIo::gearEdited(bool numerator)
         ui::msg("Integer Number required ");
         return;
     }
+    // The other box may still show a value it refused: a pair below 1/1 never goes out.
+    if (*a < 1 || *b < 1) {
+        ui::msg(*a < 1 ? "Numerator must be grater than '0' " : "Denominator must be grater than '0' ");
+        return;
+    }
     auto &t = state::n750Config();
     t.N750CamA[entry()] = static_cast<int16_t>(*a);
     t.N750CamB[entry()] = static_cast<int16_t>(*b);
