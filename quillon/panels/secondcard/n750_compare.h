@@ -40,7 +40,7 @@ class N750Compare : public ui::Form {
     void build(QWidget *root) override;
     void onLoad() override;
     void onUnload() override;
-    QSize designTwips() const override { return {9600, 6900}; }
+    QSize designTwips() const override { return {6600, 8700}; }
 
   private:
     // Layout (n750_compare_layout.cpp).

@@ -35,7 +35,7 @@ class N750PulseIo : public N750Dialog {
     void build(QWidget *root) override;
     void onLoad() override;
     void onActivate() override;
-    QSize designTwips() const override { return {10800, 7800}; }
+    QSize designTwips() const override { return {10800, 8850}; }
 
   private:
     // Layout (n750_pulse_io_layout.cpp).
