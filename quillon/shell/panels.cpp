@@ -11,9 +11,11 @@
 #include "panels/dio/tallix_mpg_panel.h"
 #include "panels/dio/tallix_panel.h"
 #include "panels/plain_form.h"
+#include "panels/secondcard/n750_compare.h"
 #include "panels/secondcard/n750_display.h"
 #include "panels/secondcard/n750_interface_io.h"
 #include "panels/secondcard/n750_interrupt_dialog.h"
+#include "panels/secondcard/n750_pulse_io.h"
 #include "panels/servo/servo_panel.h"
 #include "tools/api_trace/api_trace_form.h"
 #include "tools/devices/device_compare_form.h"
@@ -99,6 +101,10 @@ template <class P> FormPtr secondCardOf(const QString &, int card, int)
 {
     return std::make_unique<P>(card);
 }
+FormPtr n750CompareOf(const QString &, int, int)
+{
+    return std::make_unique<panels::secondcard::N750Compare>();
+}
 FormPtr apiTraceOf(const QString &, int, int)
 {
     return std::make_unique<tools::ApiTraceForm>();
@@ -128,7 +134,6 @@ const SingleWindow kSingleWindows[] = {
     {"frm_QB7_E12G_15_GPIO", "QB7_E12G_15_GPIO", nullptr},
     {"fr_QB7_H10G_10_Handwheel", "QB7-H10G-10", nullptr},
     {"fr_QB7_H10G_15_Handwheel", "QB7-H10G-15", nullptr},
-    {"frm_N750_Cmp_function", "PCI-N750_CMP", nullptr},
     {"frm_N750_AxisPic", "PCI-N750_Position_Curve", nullptr},
     {"frm_N750_AxisPic2", "PCI-N750_Speed_Curve", nullptr},
     {"frm_fifomode", "frm_fifomode", &AppState::PlotWindowOpen},
@@ -146,8 +151,6 @@ FormPtr singleOf(const QString &kind, int, int)
     }
     return std::make_unique<PlainForm>(kind, kind);
 }
-
-constexpr char kN750Pulse[] = "Pulse I/O";
 
 // The registry: one line per window kind. A window class replaces its
 // placeholder factory here.
@@ -168,7 +171,7 @@ const PanelEntry kPanelTable[] = {
     {"fr_CanOpen", Scope::MotionCard, canOpenOf},
     {"frm_N750_Maindisplay", Scope::SecondCard, n750DisplayOf},
     {"frm_N750_Config_InterfaceIO", Scope::SecondCard, secondCardOf<panels::secondcard::N750InterfaceIo>},
-    {"frm_N750_Config_PulseIO", Scope::SecondCard, cardOf<kN750Pulse>},
+    {"frm_N750_Config_PulseIO", Scope::SecondCard, secondCardOf<panels::secondcard::N750PulseIo>},
     {"frm_N750_Config_Interrupt", Scope::SecondCard, secondCardOf<panels::secondcard::N750InterruptDialog>},
     {"frm_TALLIX", Scope::DioCard, dioCardOf<panels::dio::TallixPanel>},
     {"frm_TALLIX_Interrupt", Scope::DioCard, dioCardOf<panels::dio::TallixInterruptPanel>},
@@ -193,7 +196,7 @@ const PanelEntry kPanelTable[] = {
     {"frm_QD7_Maindisplay", Scope::Single, singleOf},
     {"fr_QB7_H10G_10_Handwheel", Scope::Single, singleOf},
     {"fr_QB7_H10G_15_Handwheel", Scope::Single, singleOf},
-    {"frm_N750_Cmp_function", Scope::Single, singleOf},
+    {"frm_N750_Cmp_function", Scope::Single, n750CompareOf},
     {"frm_N750_AxisPic", Scope::Single, singleOf},
     {"frm_N750_AxisPic2", Scope::Single, singleOf},
     {"frmExt", Scope::Single, extOf},
