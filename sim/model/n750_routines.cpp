@@ -47,6 +47,7 @@ template <AxisRoutine F> int16_t forAxis(Bench &b, wire::Call &c, const Caller &
     N750Axis *a = nullptr;
     if (int16_t st = axisOf(b, c, card, a))
         return st;
+    card->motion.nowUs = b.nowUs();
     return F(c, *card, *a);
 }
 
@@ -55,6 +56,7 @@ template <CardRoutine F> int16_t forCard(Bench &b, wire::Call &c, const Caller &
     SecondCard *card = nullptr;
     if (int16_t st = cardOf(b, c, card))
         return st;
+    card->motion.nowUs = b.nowUs();
     return F(c, *card);
 }
 
@@ -64,7 +66,9 @@ int16_t storeSetting(wire::Call &c, SecondCard &, N750Axis &a)
     std::vector<double> values;
     for (int k = 2; k < c.nargs(); ++k)
         values.push_back(c.f64(k));
-    a.settings[c.routine->name + std::strlen("_n750_")] = std::move(values);
+    const std::string name = c.routine->name + std::strlen("_n750_");
+    a.configure(name, values);
+    a.settings[name] = std::move(values);
     return kOk;
 }
 
@@ -82,13 +86,18 @@ int16_t checkSpeeds(const Speeds &s)
     return kOk;
 }
 
-// Where a move's values are counted from: relative moves from the command,
-// absolute ones in the counters' frame of the "A Move reference" source.
-double originOf(const N750Axis &a, bool absolute)
+// The highest speed along a path at which no axis puts out more pulses than
+// its pulse width and fast mode allow: rates[i] is how fast axis i moves for
+// a unit of path, gear[i] how many pulses a command unit makes.
+double vectorCap(const N750Card &card, const int *axes, int n, const Point3 &rates, const Point3 &gear)
 {
-    if (!absolute)
-        return a.cmd;
-    return a.aMoveSource == 1 ? -a.encOffset : -a.cmdOffset;
+    double cap = INFINITY;
+    for (int i = 0; i < n; ++i) {
+        const double per = rates[static_cast<size_t>(i)] * gear[static_cast<size_t>(i)];
+        if (per > 0)
+            cap = std::min(cap, card.axes[static_cast<size_t>(axes[i])].pulseCap() / per);
+    }
+    return cap;
 }
 
 // Refuses a move that runs into an active limit on one of its axes.
@@ -120,13 +129,21 @@ template <Family F> int16_t startMove(wire::Call &c, SecondCard &card)
     if (int16_t st = checkSpeeds(sp))
         return st;
 
-    Point3 start{}, origin{};
+    Point3 start{}, gear{1, 1, 1};
     for (int i = 0; i < n; ++i) {
         const N750Axis &a = card.motion.axes[static_cast<size_t>(axes[i])];
         start[static_cast<size_t>(i)] = a.cmd;
-        origin[static_cast<size_t>(i)] = originOf(a, absolute);
+        gear[static_cast<size_t>(i)] = a.cfg.gear;
     }
-    auto point = [&](int i, double v) { return origin[static_cast<size_t>(i)] + v; };
+    // Values are command units, which the gear turns into pulses: relative
+    // ones from where the axis is, absolute ones in the frame of the "A Move
+    // reference" counter. The path runs in command units about the start.
+    auto point = [&](int i, double v) {
+        const size_t k = static_cast<size_t>(i);
+        const N750Axis &a = card.motion.axes[static_cast<size_t>(axes[i])];
+        const double to = absolute ? a.machineAt(v * gear[k], a.aMoveSource) : start[k] + v * gear[k];
+        return start[k] + (to - start[k]) / gear[k];
+    };
     Path path;
     switch (F) {
     case Family::Move:
@@ -183,7 +200,21 @@ template <Family F> int16_t startMove(wire::Call &c, SecondCard &card)
     }
     if (int16_t st = limitsAllow(card.motion, axes, n, start, path.end()))
         return st;
-    card.motion.start(axes, n, path, trapezoid(path.length(), sp.str, sp.max, sp.tacc, sp.tdec, scurve));
+    // How far each axis moves for a unit of path: a line's share, the whole
+    // of it for an arc's two axes (at the arc's steepest point).
+    Point3 rates{};
+    const double len = path.length();
+    const double zShare = F == Family::Heli && len > 0 ? std::fabs(path.end()[2] - start[2]) / len : 0;
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (F == Family::Move || F == Family::Line2 || F == Family::Line3)
+            rates[k] = len > 0 ? std::fabs(path.end()[k] - start[k]) / len : 0;
+        else
+            rates[k] = i < 2 ? std::sqrt(std::max(1 - zShare * zShare, 0.0)) : zShare;
+    }
+    const double cap = vectorCap(card.motion, axes, n, rates, gear);
+    card.motion.start(axes, n, path,
+                      trapezoid(len, std::min(sp.str, cap), std::min(sp.max, cap), sp.tacc, sp.tdec, scurve), sp.tdec);
     return kOk;
 }
 
@@ -198,7 +229,9 @@ template <bool SCurve> int16_t continuousMove(wire::Call &c, SecondCard &card, N
     const double dir = c.in(5) == 1 ? -1 : 1;
     if (a.active(dir > 0 ? N750Signal::ElPlus : N750Signal::ElMinus))
         return kN750RangeError;
-    card.motion.start(&axis, 1, Path::ray({a.cmd, 0, 0}, {dir, 0, 0}), continuous(sp.str, sp.max, sp.tacc, SCurve));
+    const double cap = a.pulseCap() / a.cfg.gear;
+    card.motion.start(&axis, 1, Path::ray({a.cmd, 0, 0}, {dir, 0, 0}),
+                      continuous(std::min(sp.str, cap), std::min(sp.max, cap), sp.tacc, SCurve), sp.tacc);
     return kOk;
 }
 
@@ -219,34 +252,7 @@ int16_t homeMove(wire::Call &c, SecondCard &card, N750Axis &a)
     const Speeds sp{cfg[2], cfg[3], cfg[4], cfg[4]};
     if (int16_t st = checkSpeeds(sp))
         return st;
-    const int group = (mode - 1) / 7;
-    const double dir = (mode - 1) % 7 % 2 == 0 ? -1 : 1;
-    const double limit = dir > 0 ? a.pel : a.mel;
-    auto nextIndex = [&](double from) {
-        const double ppt = a.pulsesPerTurn > 0 ? a.pulsesPerTurn : 1;
-        const double k = dir > 0 ? std::floor(from / ppt) + 1 : std::ceil(from / ppt) - 1;
-        return k * ppt;
-    };
-    double sw = group <= 1 ? a.org : group <= 3 ? limit : nextIndex(a.cmd);
-    if (group == 1 || group == 3)
-        sw = nextIndex(sw);
-    std::deque<N750Move::Segment> segs;
-    double at = a.cmd;
-    auto go = [&](double to) {
-        if (to == at)
-            return;
-        const Path p = Path::line({at, 0, 0}, {to, 0, 0});
-        segs.push_back({p, trapezoid(p.length(), sp.str, sp.max, sp.tacc, sp.tdec, false)});
-        at = to;
-    };
-    // A switch behind the search direction is found after the limit ahead.
-    if ((sw - at) * dir < 0)
-        go(limit);
-    go(sw);
-    go(sw + cfg[1]);
-    if (segs.empty())
-        go(at + dir); // already there: a single step marks the search
-    card.motion.startSegments(&axis, 1, std::move(segs), true);
+    card.motion.startHoming(axis, mode, cfg[1], sp.str, sp.max, sp.tacc);
     return kOk;
 }
 
@@ -272,7 +278,7 @@ template <Read R> int16_t read(wire::Call &c, SecondCard &card, N750Axis &a)
 {
     switch (R) {
     case Read::Io:
-        c.out(2, a.statusWord());
+        c.out(2, a.statusWord(card.motion.nowUs));
         break;
     case Read::Command:
         c.out(2, std::llround(a.command()));
@@ -330,11 +336,7 @@ template <Cmp C> int16_t compare(wire::Call &c, SecondCard &card)
         return kRangeError;
     N750Compare &k = card.motion.compare[static_cast<size_t>(ch)];
     auto grid = [&](N750Compare::Mode mode, int64_t start, int64_t step, int64_t points) {
-        k.mode = mode;
-        k.start = start;
-        k.step = step;
-        k.points = points;
-        k.triggers = 0;
+        k.grid(mode, start, step, points);
     };
     // Points between start and end (inclusive) at the interval; none for a
     // zero interval or an end behind the start.
@@ -390,14 +392,16 @@ template <Cmp C> int16_t compare(wire::Call &c, SecondCard &card)
 
 enum class Write { Servo, Position, Command, Target, AMoveSource };
 
-template <Write W> int16_t write(wire::Call &c, SecondCard &, N750Axis &a)
+template <Write W> int16_t write(wire::Call &c, SecondCard &card, N750Axis &a)
 {
     switch (W) {
     case Write::Servo:
         a.svon = c.in(2) != 0;
         break;
     case Write::Position:
-        a.encOffset = c.f64(2) - std::round(a.enc);
+        a.encOffset = c.f64(2) - std::round(a.rawFeedback());
+        // A counter set is no motion: compare channels count on from the new reading.
+        card.motion.rebaseCompare(static_cast<int>(c.in(1)));
         break;
     case Write::Command:
         a.cmdOffset = static_cast<double>(c.in(2)) - a.cmd;
