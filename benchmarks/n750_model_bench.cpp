@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ void setup(sim::Bench &b, Load load)
     for (int c = 0; c < kCards; ++c) {
         nlohmann::json axes = nlohmann::json::array();
         for (int a = 0; a < 4; ++a)
-            axes.push_back({{"pel", 1e15}, {"mel", -1e15}});
+            axes.push_back({{"pel", int64_t{1000000000000000}}, {"mel", -int64_t{1000000000000000}}});
         cards.push_back({{"card_no", c}, {"axes", axes}});
     }
     b.clockMode = sim::ClockMode::Manual;

@@ -335,9 +335,6 @@ template <Cmp C> int16_t compare(wire::Call &c, SecondCard &card)
     if (ch < 0 || ch > 1)
         return kRangeError;
     N750Compare &k = card.motion.compare[static_cast<size_t>(ch)];
-    auto grid = [&](N750Compare::Mode mode, int64_t start, int64_t step, int64_t points) {
-        k.grid(mode, start, step, points);
-    };
     // Points between start and end (inclusive) at the interval; none for a
     // zero interval or an end behind the start.
     auto span = [](int64_t s, int64_t e, int64_t i) -> int64_t {
@@ -360,11 +357,11 @@ template <Cmp C> int16_t compare(wire::Call &c, SecondCard &card)
         break;
     case Cmp::Count:
     case Cmp::Level:
-        grid(C == Cmp::Count ? N750Compare::Count : N750Compare::Level, c.in(2), c.in(4),
-             span(c.in(2), c.in(3), c.in(4)));
+        k.grid(C == Cmp::Count ? N750Compare::Count : N750Compare::Level, c.in(2), c.in(4),
+               span(c.in(2), c.in(3), c.in(4)));
         break;
     case Cmp::HighSpeed:
-        grid(N750Compare::HighSpeed, c.in(2), c.in(3) == 1 ? -c.in(4) : c.in(4), std::max<int64_t>(c.in(5), 0));
+        k.grid(N750Compare::HighSpeed, c.in(2), c.in(3) == 1 ? -c.in(4) : c.in(4), std::max<int64_t>(c.in(5), 0));
         break;
     case Cmp::Table: {
         const int64_t n = c.in(3);
@@ -374,7 +371,7 @@ template <Cmp C> int16_t compare(wire::Call &c, SecondCard &card)
         for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
             k.table[i] = static_cast<int32_t>(c.at(2, i));
         k.next = 0;
-        grid(N750Compare::Table, 0, 1, n);
+        k.grid(N750Compare::Table, 0, 1, n);
         break;
     }
     case Cmp::OneShot:
