@@ -1,3 +1,6 @@
+// The second card's moves in model time: starts, stops, homing and its searches,
+// the motion cycle with what the signals do to a running move, and the
+// position compare channels.
 #include "n750_card.h"
 
 #include <algorithm>
