@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "bench_fixture.h"
@@ -93,6 +94,10 @@ struct LogicCase {
     const char *signal;
     int bit;
 };
+void PrintTo(const LogicCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const LogicCase kLogics[] = {
     {"ElPlus", [](int16_t l) { return _n750_set_ell(kCard, 1, l); }, "el+", 2},
@@ -140,6 +145,10 @@ struct HomeLogicCase {
     const char *assertAt;                     // a signal asserted 100 ms into the search, or nullptr
     int32_t end;                              // from 5000 with offset 200
 };
+void PrintTo(const HomeLogicCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const HomeLogicCase kHomeLogics[] = {
     // The switch itself: ORG at 0.
@@ -186,6 +195,10 @@ struct StopCase {
     int16_t doneAfter;
     double speedAfter;
 };
+void PrintTo(const StopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const StopCase kStops[] = {
     {"AlmStopsAtOnce", [] { _n750_set_alm(kCard, 0, 0, 0); }, "alm", 0, 300, 10, 12, 0, 0},
@@ -255,6 +268,10 @@ struct InpCase {
     bool inputOn;
     bool holds; // the move's end waits
 };
+void PrintTo(const InpCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const InpCase kInps[] = {
     {"DisabledEndsAtOnce", 0, 0, false, false},
@@ -307,6 +324,10 @@ struct LatchCase {
     double expected;         // the latched feedback counter
     double afterFirst;       // what it holds after reaching `from` (NAN: not checked)
 };
+void PrintTo(const LatchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const LatchCase kLatches[] = {
     {"DiRising", 0, 0, {nullptr, nullptr}, 1000, 2000, 100000, "di", 1000, NAN},
@@ -363,6 +384,10 @@ struct EventCase {
     std::function<void(N750Effects &)> run; // on axis 0
     int32_t count;
 };
+void PrintTo(const EventCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // From 5000, mode 1 with offset 200: a search to ORG, then the offset.
 void homeTwice(N750Effects &)
@@ -415,6 +440,10 @@ struct RateCase {
     int16_t width, fast;
     double pps; // 6553500 / (4 or 64) / (width + 1)
 };
+void PrintTo(const RateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const RateCase kRates[] = {
     {"FastWidth0", 0, 1, 1638375},  // 1638.38KHz
@@ -453,6 +482,10 @@ struct ErcCase {
     int16_t code;
     int us; // how long the output pulses
 };
+void PrintTo(const ErcCase &c, std::ostream *os)
+{
+    *os << "code " << c.code;
+}
 
 const ErcCase kErcs[] = {{0, 0}, {4, 128}, {8, 148}, {16, 188}, {32, 268}, {64, 428}, {128, 748}, {255, 1383}};
 
@@ -505,6 +538,10 @@ struct FeedbackCase {
     std::function<void()> setup; // axis 0
     double feedback;             // after a move of 1000
 };
+void PrintTo(const FeedbackCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const FeedbackCase kFeedbacks[] = {
     {"Default", [] {}, 1000},
@@ -561,6 +598,10 @@ struct GearCase {
     std::function<void()> setup; // axis 2
     int32_t end;                 // after a relative move of 1000
 };
+void PrintTo(const GearCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const GearCase kGears[] = {
     {"Gear", [] { _n750_set_gear(kCard, 2, 2, 1, 1); }, 2000},
