@@ -146,10 +146,6 @@ void N750Axis::configure(const std::string &routine, const std::vector<double> &
             cfg.gear = 1;
         else if (arg(0) > 0 && arg(1) > 0 && std::isfinite(arg(0) / arg(1)))
             cfg.gear = arg(0) / arg(1);
-    } else if (r == "set_int_factor") {
-        cfg.intFactor = i16(0);
-    } else if (r == "int_enable") {
-        cfg.intEnabled = true;
     }
     if (counting) {
         fbBase = reading;

@@ -90,8 +90,6 @@ struct N750Config {
     int16_t feedbackSource = 0, inputMode = 0, inputInverse = 0;
     double moveRatio = 1;
     double gear = 1; // output pulses per command unit
-    int16_t intFactor = 0;
-    bool intEnabled = false;
 };
 
 struct N750Axis {
