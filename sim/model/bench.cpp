@@ -395,7 +395,7 @@ json Bench::describe() const
         s.push_back({{"card_no", c.cardNo},
                      {"version", c.version},
                      {"initialized", c.initialized},
-                     {"axes", c.motion.describe()},
+                     {"axes", c.motion.describe(now_)},
                      {"compare", c.motion.describeCompare()}});
     j["second_cards"] = s;
     json d = json::array();

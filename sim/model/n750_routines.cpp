@@ -36,17 +36,39 @@ int16_t axisOf(Bench &b, wire::Call &c, SecondCard *&card, N750Axis *&axis)
     return kOk;
 }
 
-// Configuration: every value after the axis is kept under the routine's name.
-int16_t storeSetting(Bench &b, wire::Call &c, const Caller &)
+// The routines of one axis and of one card get the card (and axis) the call
+// addresses once it passed the checks above.
+using AxisRoutine = int16_t (*)(wire::Call &, SecondCard &, N750Axis &);
+using CardRoutine = int16_t (*)(wire::Call &, SecondCard &);
+
+template <AxisRoutine F> int16_t forAxis(Bench &b, wire::Call &c, const Caller &)
 {
     SecondCard *card = nullptr;
     N750Axis *a = nullptr;
     if (int16_t st = axisOf(b, c, card, a))
         return st;
+    card->motion.nowUs = b.nowUs();
+    return F(c, *card, *a);
+}
+
+template <CardRoutine F> int16_t forCard(Bench &b, wire::Call &c, const Caller &)
+{
+    SecondCard *card = nullptr;
+    if (int16_t st = cardOf(b, c, card))
+        return st;
+    card->motion.nowUs = b.nowUs();
+    return F(c, *card);
+}
+
+// Configuration: every value after the axis is kept under the routine's name.
+int16_t storeSetting(wire::Call &c, SecondCard &, N750Axis &a)
+{
     std::vector<double> values;
     for (int k = 2; k < c.nargs(); ++k)
         values.push_back(c.f64(k));
-    a->settings[c.routine->name + std::strlen("_n750_")] = std::move(values);
+    const std::string name = c.routine->name + std::strlen("_n750_");
+    a.configure(name, values);
+    a.settings[name] = std::move(values);
     return kOk;
 }
 
@@ -64,13 +86,18 @@ int16_t checkSpeeds(const Speeds &s)
     return kOk;
 }
 
-// Where a move's values are counted from: relative moves from the command,
-// absolute ones in the counters' frame of the "A Move reference" source.
-double originOf(const N750Axis &a, bool absolute)
+// The highest speed along a path at which no axis puts out more pulses than
+// its pulse width and fast mode allow: rates[i] is how fast axis i moves for
+// a unit of path, gear[i] how many pulses a command unit makes.
+double vectorCap(const N750Card &card, const int *axes, int n, const Point3 &rates, const Point3 &gear)
 {
-    if (!absolute)
-        return a.cmd;
-    return a.aMoveSource == 1 ? -a.encOffset : -a.cmdOffset;
+    double cap = INFINITY;
+    for (int i = 0; i < n; ++i) {
+        const double per = rates[static_cast<size_t>(i)] * gear[static_cast<size_t>(i)];
+        if (per > 0)
+            cap = std::min(cap, card.axes[static_cast<size_t>(axes[i])].pulseCap() / per);
+    }
+    return cap;
 }
 
 // Refuses a move that runs into an active limit on one of its axes.
@@ -87,31 +114,36 @@ int16_t limitsAllow(const N750Card &card, const int *axes, int n, const Point3 &
 
 enum class Family { Move, Line2, Line3, Arc, Arc2, Arc3, Heli };
 
-template <Family F> int16_t startMove(Bench &b, wire::Call &c, const Caller &)
+template <Family F> int16_t startMove(wire::Call &c, SecondCard &card)
 {
-    SecondCard *card = nullptr;
-    if (int16_t st = cardOf(b, c, card))
-        return st;
     const char *name = c.routine->name; // _n750_start_XY_...: t/s trapezoid or S, r/a relative or absolute
     const bool scurve = name[12] == 's', absolute = name[13] == 'a';
     const int n = F == Family::Move ? 1 : F == Family::Line3 || F == Family::Heli ? 3 : 2;
     int axes[3] = {};
     for (int i = 0; i < n; ++i)
         axes[i] = static_cast<int>(F == Family::Move ? c.in(1) : c.at(1, static_cast<uint32_t>(i)));
-    if (int16_t st = card->motion.checkAxes(axes, n))
+    if (int16_t st = card.motion.checkAxes(axes, n))
         return st;
     const int last = c.nargs() - 1;
     const Speeds sp{c.f64(last - 3), c.f64(last - 2), c.f64(last - 1), c.f64(last)};
     if (int16_t st = checkSpeeds(sp))
         return st;
 
-    Point3 start{}, origin{};
+    Point3 start{}, gear{1, 1, 1};
     for (int i = 0; i < n; ++i) {
-        const N750Axis &a = card->motion.axes[static_cast<size_t>(axes[i])];
+        const N750Axis &a = card.motion.axes[static_cast<size_t>(axes[i])];
         start[static_cast<size_t>(i)] = a.cmd;
-        origin[static_cast<size_t>(i)] = originOf(a, absolute);
+        gear[static_cast<size_t>(i)] = a.cfg.gear;
     }
-    auto point = [&](int i, double v) { return origin[static_cast<size_t>(i)] + v; };
+    // Values are command units, which the gear turns into pulses: relative
+    // ones from where the axis is, absolute ones in the frame of the "A Move
+    // reference" counter. The path runs in command units about the start.
+    auto point = [&](int i, double v) {
+        const size_t k = static_cast<size_t>(i);
+        const N750Axis &a = card.motion.axes[static_cast<size_t>(axes[i])];
+        const double to = absolute ? a.machineAt(v * gear[k], a.aMoveSource) : start[k] + v * gear[k];
+        return start[k] + (to - start[k]) / gear[k];
+    };
     Path path;
     switch (F) {
     case Family::Move:
@@ -166,28 +198,40 @@ template <Family F> int16_t startMove(Bench &b, wire::Call &c, const Caller &)
         break;
     }
     }
-    if (int16_t st = limitsAllow(card->motion, axes, n, start, path.end()))
+    if (int16_t st = limitsAllow(card.motion, axes, n, start, path.end()))
         return st;
-    card->motion.start(axes, n, path, trapezoid(path.length(), sp.str, sp.max, sp.tacc, sp.tdec, scurve));
+    // How far each axis moves for a unit of path: a line's share, the whole
+    // of it for an arc's two axes (at the arc's steepest point).
+    Point3 rates{};
+    const double len = path.length();
+    const double zShare = F == Family::Heli && len > 0 ? std::fabs(path.end()[2] - start[2]) / len : 0;
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (F == Family::Move || F == Family::Line2 || F == Family::Line3)
+            rates[k] = len > 0 ? std::fabs(path.end()[k] - start[k]) / len : 0;
+        else
+            rates[k] = i < 2 ? std::sqrt(std::max(1 - zShare * zShare, 0.0)) : zShare;
+    }
+    const double cap = vectorCap(card.motion, axes, n, rates, gear);
+    card.motion.start(axes, n, path,
+                      trapezoid(len, std::min(sp.str, cap), std::min(sp.max, cap), sp.tacc, sp.tdec, scurve), sp.tdec);
     return kOk;
 }
 
-template <bool SCurve> int16_t continuousMove(Bench &b, wire::Call &c, const Caller &)
+template <bool SCurve> int16_t continuousMove(wire::Call &c, SecondCard &card, N750Axis &a)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
     const int axis = static_cast<int>(c.in(1));
-    if (int16_t st = card->motion.checkAxes(&axis, 1))
+    if (int16_t st = card.motion.checkAxes(&axis, 1))
         return st;
     const Speeds sp{c.f64(2), c.f64(3), c.f64(4), 0};
     if (int16_t st = checkSpeeds(sp))
         return st;
     const double dir = c.in(5) == 1 ? -1 : 1;
-    if (a->active(dir > 0 ? N750Signal::ElPlus : N750Signal::ElMinus))
+    if (a.active(dir > 0 ? N750Signal::ElPlus : N750Signal::ElMinus))
         return kN750RangeError;
-    card->motion.start(&axis, 1, Path::ray({a->cmd, 0, 0}, {dir, 0, 0}), continuous(sp.str, sp.max, sp.tacc, SCurve));
+    const double cap = a.pulseCap() / a.cfg.gear;
+    card.motion.start(&axis, 1, Path::ray({a.cmd, 0, 0}, {dir, 0, 0}),
+                      continuous(std::min(sp.str, cap), std::min(sp.max, cap), sp.tacc, SCurve), sp.tacc);
     return kOk;
 }
 
@@ -195,107 +239,64 @@ template <bool SCurve> int16_t continuousMove(Bench &b, wire::Call &c, const Cal
 // next EZ, 15-21 EL, 22-28 EL then the next EZ, 29-35 EZ); the first, third,
 // fifth and seventh mode of a group search towards minus, the others towards
 // plus. The axis ends at the switch plus the home offset.
-int16_t homeMove(Bench &b, wire::Call &c, const Caller &)
+int16_t homeMove(wire::Call &c, SecondCard &card, N750Axis &a)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
     const int axis = static_cast<int>(c.in(1));
-    if (int16_t st = card->motion.checkAxes(&axis, 1))
+    if (int16_t st = card.motion.checkAxes(&axis, 1))
         return st;
     const std::vector<double> cfg =
-        a->settings.count("home_config") ? a->settings["home_config"] : std::vector<double>{1, 0, 0, 1000, 0.1};
+        a.settings.count("home_config") ? a.settings["home_config"] : std::vector<double>{1, 0, 0, 1000, 0.1};
     const int mode = static_cast<int>(cfg[0]);
     if (mode < 1 || mode > 35)
         return kNoSupportMode;
     const Speeds sp{cfg[2], cfg[3], cfg[4], cfg[4]};
     if (int16_t st = checkSpeeds(sp))
         return st;
-    const int group = (mode - 1) / 7;
-    const double dir = (mode - 1) % 7 % 2 == 0 ? -1 : 1;
-    const double limit = dir > 0 ? a->pel : a->mel;
-    auto nextIndex = [&](double from) {
-        const double ppt = a->pulsesPerTurn > 0 ? a->pulsesPerTurn : 1;
-        const double k = dir > 0 ? std::floor(from / ppt) + 1 : std::ceil(from / ppt) - 1;
-        return k * ppt;
-    };
-    double sw = group <= 1 ? a->org : group <= 3 ? limit : nextIndex(a->cmd);
-    if (group == 1 || group == 3)
-        sw = nextIndex(sw);
-    std::deque<N750Move::Segment> segs;
-    double at = a->cmd;
-    auto go = [&](double to) {
-        if (to == at)
-            return;
-        const Path p = Path::line({at, 0, 0}, {to, 0, 0});
-        segs.push_back({p, trapezoid(p.length(), sp.str, sp.max, sp.tacc, sp.tdec, false)});
-        at = to;
-    };
-    // A switch behind the search direction is found after the limit ahead.
-    if ((sw - at) * dir < 0)
-        go(limit);
-    go(sw);
-    go(sw + cfg[1]);
-    if (segs.empty())
-        go(at + dir); // already there: a single step marks the search
-    card->motion.startSegments(&axis, 1, std::move(segs), true);
+    card.motion.startHoming(axis, mode, cfg[1], sp.str, sp.max, sp.tacc);
     return kOk;
 }
 
-int16_t sdStop(Bench &b, wire::Call &c, const Caller &)
+int16_t sdStop(wire::Call &c, SecondCard &card, N750Axis &)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
     const double tdec = c.f64(2);
     if (tdec < 0 || !std::isfinite(tdec))
         return kN750AccTimeError;
-    card->motion.stop(static_cast<int>(c.in(1)), tdec);
+    card.motion.stop(static_cast<int>(c.in(1)), tdec);
     return kOk;
 }
 
-int16_t emgStop(Bench &b, wire::Call &c, const Caller &)
+int16_t emgStop(wire::Call &c, SecondCard &card, N750Axis &)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
-    card->motion.stopNow(static_cast<int>(c.in(1)));
+    card.motion.stopNow(static_cast<int>(c.in(1)));
     return kOk;
 }
 
 // Readouts and outputs of one axis.
 enum class Read { Io, Command, Position, Error, Target, Speed, Done };
 
-template <Read R> int16_t read(Bench &b, wire::Call &c, const Caller &)
+template <Read R> int16_t read(wire::Call &c, SecondCard &card, N750Axis &a)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
     switch (R) {
     case Read::Io:
-        c.out(2, a->statusWord());
+        c.out(2, a.statusWord(card.motion.nowUs));
         break;
     case Read::Command:
-        c.out(2, std::llround(a->command()));
+        c.out(2, std::llround(a.command()));
         break;
     case Read::Position:
-        c.outF(2, a->feedback());
+        c.outF(2, a.feedback());
         break;
     case Read::Error:
-        c.out(2, std::clamp<int64_t>(std::llround(a->cmd - a->enc), -32768, 32767));
+        c.out(2, std::clamp<int64_t>(std::llround(a.cmd - a.enc), -32768, 32767));
         break;
     case Read::Target:
-        c.outF(2, a->target + a->cmdOffset);
+        c.outF(2, a.target + a.cmdOffset);
         break;
     case Read::Speed:
-        c.outF(2, a->speed);
+        c.outF(2, a.speed);
         break;
     case Read::Done:
-        c.out(2, card->motion.doneCode(static_cast<int>(c.in(1))));
+        c.out(2, card.motion.doneCode(static_cast<int>(c.in(1))));
         break;
     }
     return kOk;
@@ -304,26 +305,22 @@ template <Read R> int16_t read(Bench &b, wire::Call &c, const Caller &)
 // Readouts of the connector and the latch.
 enum class Peek { DioInput, LtcSource, HomeStart, LtcPosition };
 
-template <Peek P> int16_t peek(Bench &b, wire::Call &c, const Caller &)
+template <Peek P> int16_t peek(wire::Call &c, SecondCard &card, N750Axis &a)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
     switch (P) {
     case Peek::DioInput:
-        c.out(2, a->dioInput() ? 1 : 0);
+        c.out(2, a.dioInput() ? 1 : 0);
         break;
     case Peek::LtcSource:
-        c.out(2, a->logic("set_ltc_src"));
+        c.out(2, a.logic("set_ltc_src"));
         break;
     case Peek::HomeStart: {
-        const N750Move *m = card->motion.moveOf(static_cast<int>(c.in(1)));
+        const N750Move *m = card.motion.moveOf(static_cast<int>(c.in(1)));
         c.out(2, m && m->homing ? 1 : 0);
         break;
     }
     case Peek::LtcPosition:
-        c.outF(2, a->ltcPos);
+        c.outF(2, a.ltcPos);
         break;
     }
     return kOk;
@@ -332,22 +329,12 @@ template <Peek P> int16_t peek(Bench &b, wire::Call &c, const Caller &)
 // Position compare on channel 0 or 1 of a card.
 enum class Cmp { Enable, Source, Count, Table, HighSpeed, Level, OneShot, Gpio, Triggers };
 
-template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
+template <Cmp C> int16_t compare(wire::Call &c, SecondCard &card)
 {
-    SecondCard *card = nullptr;
-    if (int16_t st = cardOf(b, c, card))
-        return st;
     const int64_t ch = c.in(1);
     if (ch < 0 || ch > 1)
         return kRangeError;
-    N750Compare &k = card->motion.compare[static_cast<size_t>(ch)];
-    auto grid = [&](N750Compare::Mode mode, int64_t start, int64_t step, int64_t points) {
-        k.mode = mode;
-        k.start = start;
-        k.step = step;
-        k.points = points;
-        k.triggers = 0;
-    };
+    N750Compare &k = card.motion.compare[static_cast<size_t>(ch)];
     // Points between start and end (inclusive) at the interval; none for a
     // zero interval or an end behind the start.
     auto span = [](int64_t s, int64_t e, int64_t i) -> int64_t {
@@ -358,7 +345,7 @@ template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
     switch (C) {
     case Cmp::Enable:
         k.enable = static_cast<int16_t>(c.in(2));
-        k.last = static_cast<int64_t>(card->motion.axes[static_cast<size_t>(k.source & 3)].feedback());
+        k.last = static_cast<int64_t>(card.motion.axes[static_cast<size_t>(k.source & 3)].feedback());
         break;
     case Cmp::Source:
         if (c.in(2) < 0 || c.in(2) > 3)
@@ -366,15 +353,15 @@ template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
         k.source = static_cast<int16_t>(c.in(2));
         k.output = static_cast<int16_t>(c.in(3));
         k.width = static_cast<int16_t>(c.in(4)); // codes above 3 kept as given
-        k.last = static_cast<int64_t>(card->motion.axes[static_cast<size_t>(k.source)].feedback());
+        k.last = static_cast<int64_t>(card.motion.axes[static_cast<size_t>(k.source)].feedback());
         break;
     case Cmp::Count:
     case Cmp::Level:
-        grid(C == Cmp::Count ? N750Compare::Count : N750Compare::Level, c.in(2), c.in(4),
-             span(c.in(2), c.in(3), c.in(4)));
+        k.grid(C == Cmp::Count ? N750Compare::Count : N750Compare::Level, c.in(2), c.in(4),
+               span(c.in(2), c.in(3), c.in(4)));
         break;
     case Cmp::HighSpeed:
-        grid(N750Compare::HighSpeed, c.in(2), c.in(3) == 1 ? -c.in(4) : c.in(4), std::max<int64_t>(c.in(5), 0));
+        k.grid(N750Compare::HighSpeed, c.in(2), c.in(3) == 1 ? -c.in(4) : c.in(4), std::max<int64_t>(c.in(5), 0));
         break;
     case Cmp::Table: {
         const int64_t n = c.in(3);
@@ -384,7 +371,7 @@ template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
         for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
             k.table[i] = static_cast<int32_t>(c.at(2, i));
         k.next = 0;
-        grid(N750Compare::Table, 0, 1, n);
+        k.grid(N750Compare::Table, 0, 1, n);
         break;
     }
     case Cmp::OneShot:
@@ -402,29 +389,27 @@ template <Cmp C> int16_t compare(Bench &b, wire::Call &c, const Caller &)
 
 enum class Write { Servo, Position, Command, Target, AMoveSource };
 
-template <Write W> int16_t write(Bench &b, wire::Call &c, const Caller &)
+template <Write W> int16_t write(wire::Call &c, SecondCard &card, N750Axis &a)
 {
-    SecondCard *card = nullptr;
-    N750Axis *a = nullptr;
-    if (int16_t st = axisOf(b, c, card, a))
-        return st;
     switch (W) {
     case Write::Servo:
-        a->svon = c.in(2) != 0;
+        a.svon = c.in(2) != 0;
         break;
     case Write::Position:
-        a->encOffset = c.f64(2) - std::round(a->enc);
+        a.encOffset = c.f64(2) - std::round(a.rawFeedback());
+        // A counter set is no motion: compare channels count on from the new reading.
+        card.motion.rebaseCompare(static_cast<int>(c.in(1)));
         break;
     case Write::Command:
-        a->cmdOffset = static_cast<double>(c.in(2)) - a->cmd;
+        a.cmdOffset = static_cast<double>(c.in(2)) - a.cmd;
         break;
     case Write::Target:
-        a->target = c.f64(2) - a->cmdOffset;
+        a.target = c.f64(2) - a.cmdOffset;
         break;
     case Write::AMoveSource:
         if (c.in(2) != 0 && c.in(2) != 1)
             return kRangeError;
-        a->aMoveSource = static_cast<int16_t>(c.in(2));
+        a.aMoveSource = static_cast<int16_t>(c.in(2));
         break;
     }
     return kOk;
@@ -466,44 +451,44 @@ void registerN750AxisRoutines()
                              "_n750_set_dio_output",
                              "_n750_set_gear",
                              "_n750_int_enable"})
-        registerHandler(name, storeSetting);
-    registerStarts("move", startMove<Family::Move>);
-    registerStarts("move_xy", startMove<Family::Line2>);
-    registerStarts("move_xyz", startMove<Family::Line3>);
-    registerStarts("arc_xy", startMove<Family::Arc>);
-    registerStarts("arc2_xy", startMove<Family::Arc2>);
-    registerStarts("arc3_xy", startMove<Family::Arc3>);
-    registerStarts("heli_xy", startMove<Family::Heli>);
-    registerHandler("_n750_tv_move", continuousMove<false>);
-    registerHandler("_n750_sv_move", continuousMove<true>);
-    registerHandler("_n750_home_move", homeMove);
-    registerHandler("_n750_sd_stop", sdStop);
-    registerHandler("_n750_emg_stop", emgStop);
-    registerHandler("_n750_get_io_status", read<Read::Io>);
-    registerHandler("_n750_get_command", read<Read::Command>);
-    registerHandler("_n750_get_position", read<Read::Position>);
-    registerHandler("_n750_get_error_counter", read<Read::Error>);
-    registerHandler("_n750_get_target_pos", read<Read::Target>);
-    registerHandler("_n750_get_current_speed", read<Read::Speed>);
-    registerHandler("_n750_motion_done", read<Read::Done>);
-    registerHandler("_n750_get_dio_input", peek<Peek::DioInput>);
-    registerHandler("_n750_get_ltc_src", peek<Peek::LtcSource>);
-    registerHandler("_n750_get_home_start_flag", peek<Peek::HomeStart>);
-    registerHandler("_n750_get_ltc_position", peek<Peek::LtcPosition>);
-    registerHandler("_n750_set_trigger_enable", compare<Cmp::Enable>);
-    registerHandler("_n750_set_trigger_src", compare<Cmp::Source>);
-    registerHandler("_n750_position_cmp", compare<Cmp::Count>);
-    registerHandler("_n750_position_cmp_table", compare<Cmp::Table>);
-    registerHandler("_n750_position_cmp_high_speed", compare<Cmp::HighSpeed>);
-    registerHandler("_n750_position_cmp_level", compare<Cmp::Level>);
-    registerHandler("_n750_cmp_oneshut", compare<Cmp::OneShot>);
-    registerHandler("_n750_cmp_gpio", compare<Cmp::Gpio>);
-    registerHandler("_n750_get_trigger_cnt", compare<Cmp::Triggers>);
-    registerHandler("_n750_set_servo", write<Write::Servo>);
-    registerHandler("_n750_set_position", write<Write::Position>);
-    registerHandler("_n750_set_command", write<Write::Command>);
-    registerHandler("_n750_reset_target_pos", write<Write::Target>);
-    registerHandler("_n750_set_a_move_feedback_src", write<Write::AMoveSource>);
+        registerHandler(name, forAxis<storeSetting>);
+    registerStarts("move", forCard<startMove<Family::Move>>);
+    registerStarts("move_xy", forCard<startMove<Family::Line2>>);
+    registerStarts("move_xyz", forCard<startMove<Family::Line3>>);
+    registerStarts("arc_xy", forCard<startMove<Family::Arc>>);
+    registerStarts("arc2_xy", forCard<startMove<Family::Arc2>>);
+    registerStarts("arc3_xy", forCard<startMove<Family::Arc3>>);
+    registerStarts("heli_xy", forCard<startMove<Family::Heli>>);
+    registerHandler("_n750_tv_move", forAxis<continuousMove<false>>);
+    registerHandler("_n750_sv_move", forAxis<continuousMove<true>>);
+    registerHandler("_n750_home_move", forAxis<homeMove>);
+    registerHandler("_n750_sd_stop", forAxis<sdStop>);
+    registerHandler("_n750_emg_stop", forAxis<emgStop>);
+    registerHandler("_n750_get_io_status", forAxis<read<Read::Io>>);
+    registerHandler("_n750_get_command", forAxis<read<Read::Command>>);
+    registerHandler("_n750_get_position", forAxis<read<Read::Position>>);
+    registerHandler("_n750_get_error_counter", forAxis<read<Read::Error>>);
+    registerHandler("_n750_get_target_pos", forAxis<read<Read::Target>>);
+    registerHandler("_n750_get_current_speed", forAxis<read<Read::Speed>>);
+    registerHandler("_n750_motion_done", forAxis<read<Read::Done>>);
+    registerHandler("_n750_get_dio_input", forAxis<peek<Peek::DioInput>>);
+    registerHandler("_n750_get_ltc_src", forAxis<peek<Peek::LtcSource>>);
+    registerHandler("_n750_get_home_start_flag", forAxis<peek<Peek::HomeStart>>);
+    registerHandler("_n750_get_ltc_position", forAxis<peek<Peek::LtcPosition>>);
+    registerHandler("_n750_set_trigger_enable", forCard<compare<Cmp::Enable>>);
+    registerHandler("_n750_set_trigger_src", forCard<compare<Cmp::Source>>);
+    registerHandler("_n750_position_cmp", forCard<compare<Cmp::Count>>);
+    registerHandler("_n750_position_cmp_table", forCard<compare<Cmp::Table>>);
+    registerHandler("_n750_position_cmp_high_speed", forCard<compare<Cmp::HighSpeed>>);
+    registerHandler("_n750_position_cmp_level", forCard<compare<Cmp::Level>>);
+    registerHandler("_n750_cmp_oneshut", forCard<compare<Cmp::OneShot>>);
+    registerHandler("_n750_cmp_gpio", forCard<compare<Cmp::Gpio>>);
+    registerHandler("_n750_get_trigger_cnt", forCard<compare<Cmp::Triggers>>);
+    registerHandler("_n750_set_servo", forAxis<write<Write::Servo>>);
+    registerHandler("_n750_set_position", forAxis<write<Write::Position>>);
+    registerHandler("_n750_set_command", forAxis<write<Write::Command>>);
+    registerHandler("_n750_reset_target_pos", forAxis<write<Write::Target>>);
+    registerHandler("_n750_set_a_move_feedback_src", forAxis<write<Write::AMoveSource>>);
 }
 
 } // namespace sim

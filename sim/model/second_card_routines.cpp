@@ -62,6 +62,7 @@ int16_t resetCard(Bench &b, wire::Call &c, const Caller &)
         a.speed = 0;
         a.target = a.cmd;
         a.svon = false;
+        a.almLatched = false; // the card's own alarm latch
     }
     return kOk;
 }
