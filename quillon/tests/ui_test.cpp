@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -49,6 +51,10 @@ class SelfClosingForm : public ui::Form {
     }
     void onLoad() override { ++loads; }
     void onUnload() override { ++unloads; }
+    void onActivate() override { ++activations; }
+
+  public:
+    int activations = 0;
 };
 
 } // namespace
@@ -62,6 +68,7 @@ class UiTest : public QObject {
     void unitsAndColours();
     void formLifecycle();
     void formUnloadsInsideItsOwnHandler();
+    void windowInsideTheMainWindowRunsItsActivateWhenChosen();
     void accessibleNames();
     void pictureSwitch();
     void timerSkipsTicksWhileItsHandlerRuns();
@@ -146,6 +153,33 @@ void UiTest::formLifecycle()
     QVERIFY(ui::Form::loadedForms("frmTest").isEmpty());
     f.unload(); // unloading twice runs the handler once
     QCOMPARE(f.unloads, 1);
+}
+
+void UiTest::windowInsideTheMainWindowRunsItsActivateWhenChosen()
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    ui::Form::setArea(&area);
+    SelfClosingForm a, b;
+    a.show();
+    b.show();
+    QCOMPARE(area.subWindowList().size(), 2);
+    QMdiSubWindow *subA = area.subWindowList().at(0);
+    QMdiSubWindow *subB = area.subWindowList().at(1);
+    area.setActiveSubWindow(subB);
+    const int before = a.activations;
+    // Choosing a window (what a click into it does) runs its handler once.
+    area.setActiveSubWindow(subA);
+    QCOMPARE(a.activations, before + 1);
+    area.setActiveSubWindow(subA);
+    QCOMPARE(a.activations, before + 1);
+    area.setActiveSubWindow(subB);
+    area.setActiveSubWindow(subA);
+    QCOMPARE(a.activations, before + 2);
+    a.unload();
+    b.unload();
+    ui::Form::setArea(nullptr);
 }
 
 void UiTest::formUnloadsInsideItsOwnHandler()

@@ -31,14 +31,16 @@ QSet<Form *> &loadedSet()
 class CloseFilter : public QObject {
   public:
     explicit CloseFilter(Form *f) : form_(f) {}
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::Close) {
             e->ignore();
             form_->run([this] { form_->unload(); });
             return true;
         }
-        if (e->type() == QEvent::WindowActivate)
+        // A window inside the main window is activated through its state
+        // instead (see load()); a top-level one by this event.
+        if (e->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow *>(o))
             form_->run([this] { form_->activate(); });
         return false;
     }
@@ -115,6 +117,13 @@ void Form::load()
         sub_ = gArea->addSubWindow(w);
         sub_->setAttribute(Qt::WA_DeleteOnClose, false);
         frame = sub_;
+        // A click into a window inside the main window makes it the active
+        // sub-window without any window-activation event reaching it.
+        QObject::connect(sub_, &QMdiSubWindow::windowStateChanged, sub_,
+                         [this](Qt::WindowStates was, Qt::WindowStates now) {
+                             if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
+                                 run([this] { activate(); });
+                         });
     }
     frame->setWindowTitle(caption_);
     closeFilter_ = new CloseFilter(this);
