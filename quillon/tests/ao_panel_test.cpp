@@ -139,6 +139,7 @@ class AoPanelTest : public QObject {
     void pid();
     void sliderTooltipAndNames();
     void closingDeactivatesOutputs();
+    void engineeringModeReadsCounters();
 };
 
 void AoPanelTest::loadsFromStatusWord_data()
@@ -495,6 +496,19 @@ void AoPanelTest::closingDeactivatesOutputs()
     QCOMPARE(app().PanelOpen[kNode - 1][kCard], shell::kFalse);
     QCOMPARE(app().PanelKindCounts[state::Kind4AO][kCard], int16_t(open - 1));
     QVERIFY(!t.p->loadedFlag());
+}
+
+void AoPanelTest::engineeringModeReadsCounters()
+{
+    Panel t({}, true);
+    QVERIFY(!t.ctl<QGroupBox>("frmError")->isHidden());
+    t.f.bench.clear();
+    t.tick();
+    const QStringList c = t.calls();
+    QVERIFY(!c.filter(QRegularExpression("^pdo_Tx_error\\(")).isEmpty());
+    QVERIFY(!c.filter(QRegularExpression("^slave_error\\(")).isEmpty());
+    // A W01 card has no bus-channel counters: they are not read.
+    QVERIFY(c.filter(QRegularExpression("^(pdo_Channel_error|Tx_error|Rx_error)\\(")).isEmpty());
 }
 
 QTEST_MAIN(AoPanelTest)
