@@ -63,6 +63,13 @@ const char *kHelp = R"(commands:
                                        firmware (drive parameter 5,0); on every axis: home POS, pel|mel POS|none,
                                        soft_plus|soft_minus POS|none, pulses_per_rev, following_limit, di (bits 3 up)
   set slave CARD NODE input PORT WORD  input points of a digital module's port (or-ed with wired outputs)
+  set ai-signal CARD NODE CHANNEL constant|sine|ramp|square [level V] [amplitude V] [frequency HZ] [noise SIGMA]
+                                       an NL-4AI channel's input (unnamed settings 0, frequency 1 Hz; noise is the
+                                       standard deviation of seeded noise on each sample)
+  set ai-signal CARD NODE CHANNEL wire AO_NODE AO_CHANNEL [noise SIGMA]
+                                       the channel reads what an NL-4AO channel of the card drives
+  set ai-error CARD NODE CHANNEL OFFSET GAIN  an NL-4AI channel's offset (V or mA) and gain error (fraction),
+                                       removed by its zero and full-scale calibration
   set n750 CARD FIELD VALUE            version, card_no, initial_status
   set n750-axis CARD AXIS SIGNAL on|off  a second-card axis input asserted or not: el+, el-, org, ez, alm, emg, sd,
                                        inp, di, ltc ("on" under the default logic); or a bench field:
@@ -80,6 +87,10 @@ const char *kHelp = R"(commands:
   fault duplicate CARD OTHER           card CARD takes the number of card OTHER
   fault noise CARD NODE on|off         the node's error counters (and the card's Tx pair) rise every bus cycle
   fault move CARD NODE CODE            start_tr_move and nl_4px_md1_start_move of the node answer CODE (0 clears)
+  fault ao-alarm CARD NODE CHANNEL CODE  an NL-4AO channel alarms with CODE (1..1023); 0 removes the cause, the
+                                       alarm then stays until the channel's error clear
+  fault ao-open-loop CARD NODE CHANNEL on|off  nothing on an NL-4AO channel: on a mA range it alarms (code 1)
+  fault ai-cal CARD NODE CHANNEL stuck|ok  an NL-4AI channel's calibration stays busy (ok lets it finish)
   mpg CARD NODE PULSES                 turn a digital module's handwheel: its enabled axes move by
                                        PULSES x pulser mode x ratio
   irq CARD NODE [STATUS]               a slave interrupt
@@ -188,6 +199,15 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
                 return &c;
         return nullptr;
     };
+    if (isAnalogCommand(a)) {
+        MotionCard *c = a.size() > 2 ? motion(a[2]) : nullptr;
+        const std::string what = a[0] + " " + a[1];
+        if (!c)
+            return fail(what + ": no motion card " + (a.size() > 2 ? a[2] : std::string("given")));
+        if (std::string why = analogControl(*c, a, bench_.nowUs()); !why.empty())
+            return fail(what + ": " + why);
+        return 0;
+    }
     if (cmd == "set" && a.size() >= 5 && a[1] == "card") {
         MotionCard *c = motion(a[2]);
         if (!c)

@@ -69,7 +69,10 @@ static const char *kDefaultBench = R"({
       {"node": 1, "kind": "NL-32R"}, {"node": 2, "kind": "NL-32S", "wired_to": 1},
       {"node": 3, "kind": "NL-32Q", "wired_to": 3}, {"node": 4, "kind": "NL-64R"},
       {"node": 5, "kind": "NL-64S", "wired_to": 4}, {"node": 6, "kind": "NL-64Q", "wired_to": 6},
-      {"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}, {"node": 9, "kind": "HX1SR", "wired_to": 9},
+      {"node": 7, "kind": "NL-4AI", "channels": [
+        {"wired_to": 8, "ao_channel": 0}, {"wired_to": 8, "ao_channel": 1}, {"wired_to": 8, "ao_channel": 2},
+        {"signal": "sine", "amplitude": 5, "frequency": 1}]},
+      {"node": 8, "kind": "NL-4AO"}, {"node": 9, "kind": "HX1SR", "wired_to": 9},
       {"node": 10, "kind": "HX1PZ", "socket": 4}, {"node": 11, "kind": "HX1PW", "socket": 6},
       {"node": 12, "kind": "T2"}
     ]}
@@ -169,7 +172,7 @@ static Slave readSlave(const json &j, const std::string &where)
     checkKeys(j,
               {"node", "kind", "device_type", "identity", "version", "socket", "module_fault", "present",
                "module_version", "firmware", "inputs", "wired_to", "sub_version", "move_fault", "modules",
-               "module_counts"},
+               "module_counts", "channels", "noise_seed", "conversion_time"},
               where, isAxisSetting);
     Slave s;
     if (j.contains("kind")) {
@@ -197,6 +200,7 @@ static Slave readSlave(const json &j, const std::string &where)
     s.objects[0x2000] = {static_cast<int16_t>(num(j, "module_version", s.version, where)), 0, 0, 0};
     s.params[{5, 0}] = static_cast<int32_t>(num(j, "firmware", kDefaultFirmware, where));
     readIoModule(j, s, where);
+    analogReadSlave(j, s, where);
     // Axis settings apply to every axis of the slave.
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!isAxisSetting(it.key()))
@@ -254,6 +258,7 @@ void Bench::load(const json &j)
                 throw std::runtime_error(sw + ": node must be 1..12");
             m.slaves[node - 1] = readSlave(s, sw);
         }
+        analogCheckWires(m, where);
         mc.push_back(std::move(m));
     }
     idx = 0;
@@ -376,9 +381,12 @@ json Bench::describe() const
             if (auto fw = s.params.find({5, 0}); fw != s.params.end())
                 js["firmware"] = fw->second;
             ioDescribe(c, static_cast<int>(i) + 1, js);
+            analogDescribe(c, static_cast<int>(i) + 1, now_, js);
             sl.push_back(js);
         }
         jc["slaves"] = sl;
+        if (!c.pid.empty())
+            jc["pid"] = pidDescribe(c.pid);
         m.push_back(jc);
     }
     j["motion_cards"] = m;

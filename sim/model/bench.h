@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "analog_module.h"
 #include "axis.h"
 #include "hx_coupler.h"
 #include "io_module.h"
@@ -55,6 +56,7 @@ struct Slave {
     int32_t intCount = 0;
     IoModule io;           // a digital I/O module's state (unused by other kinds)
     HxModules hx;          // an HX1SR coupler's extension modules
+    AnalogModule analog;   // an NL-4AI's or NL-4AO's channels
     int16_t moveFault = 0; // what the point moves of this slave answer instead of moving (0: none)
     // Last message request, answered by the next get_message.
     bool msgPending = false;
@@ -88,6 +90,7 @@ struct MotionCard {
     int32_t dioOut = 0, dioIn = 0;
     int16_t lastErrorNode = 0;
     std::array<int32_t, 2> txErrors{}; // card-wide Tx error counters, channels A and B
+    PidTable pid;                      // what the card's PID functions were given
     // The last reply a slave gave to an object message: identifier (low 4
     // bits the node) and its eight bytes.
     int16_t sdoIdentifier = 0;

@@ -20,6 +20,12 @@ void registerHandler(const char *name, Handler h)
     table()[static_cast<size_t>(id)] = h;
 }
 
+Handler registeredHandler(const char *name)
+{
+    const int id = cardapi_find(name);
+    return id < 0 ? nullptr : table()[static_cast<size_t>(id)];
+}
+
 std::string Caller::resolve(std::string_view path) const
 {
     if (path.empty() || path.front() == '/' || cwd.empty())
@@ -74,6 +80,7 @@ Handler handlerFor(int routineId)
         registerPulseAxisRoutines();
         registerSecondCardRoutines();
         registerIoModuleRoutines();
+        registerAnalogModuleRoutines();
     });
     if (routineId < 0 || routineId >= cardapi_routine_count)
         return nullptr;

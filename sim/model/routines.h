@@ -48,6 +48,9 @@ Handler handlerFor(int routineId);
 
 // Each group of routines registers its handlers by name.
 void registerHandler(const char *name, Handler h);
+// The handler registered so far for a routine (for a group that takes over
+// a routine for its own slaves and passes the rest on).
+Handler registeredHandler(const char *name);
 void registerMotionCardRoutines();
 void registerRingRoutines();
 void registerStatusRoutines();
@@ -57,6 +60,7 @@ void registerAxisReadRoutines();
 void registerPulseAxisRoutines();
 void registerSecondCardRoutines();
 void registerIoModuleRoutines();
+void registerAnalogModuleRoutines(); // after the digital modules: shares their output gate
 void registerN750AxisRoutines(); // the second card's axes
 
 } // namespace sim
