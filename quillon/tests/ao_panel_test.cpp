@@ -269,6 +269,7 @@ void AoPanelTest::alarmBlinksUntilClearedAfterItsCause()
     QCOMPARE(t.ctl<QLabel>("lb_AlmCode", 1)->accessibleDescription(), t.alarmColour(1).name());
 
     // Clearing while the cause is present changes nothing.
+    t.f.bench.clear();
     t.click("btnCE", 1);
     QCOMPARE(t.writes(), QStringList{"set_output_error_clear(Channel=1, Clear=1)"});
     t.tick(4);
