@@ -32,7 +32,9 @@ constexpr int16_t kCard = 1, kNode = 8;
 // drives the NL-4AI on node 7.
 std::string aoBench()
 {
-    return bench({motionCard(1, 130, R"([{"node": 7, "kind": "NL-4AI"}, {"node": 8, "kind": "NL-4AO"}])")});
+    return bench({motionCard(1, 130, R"([{"node": 7, "kind": "NL-4AI", "channels": [{"wired_to": 8, "ao_channel": 0},
+                                            {}, {}, {}]},
+                                          {"node": 8, "kind": "NL-4AO"}])")});
 }
 
 // What a channel of the module holds before the panel opens, set through
@@ -140,6 +142,7 @@ class AoPanelTest : public QObject {
     void sliderTooltipAndNames();
     void closingDeactivatesOutputs();
     void engineeringModeReadsCounters();
+    void applyDrivesTheWiredInput();
 };
 
 void AoPanelTest::loadsFromStatusWord_data()
@@ -510,6 +513,24 @@ void AoPanelTest::engineeringModeReadsCounters()
     QVERIFY(!c.filter(QRegularExpression("^slave_error\\(")).isEmpty());
     // A W01 card has no bus-channel counters: they are not read.
     QVERIFY(c.filter(QRegularExpression("^(pdo_Channel_error|Tx_error|Rx_error)\\(")).isEmpty());
+}
+
+void AoPanelTest::applyDrivesTheWiredInput()
+{
+    Panel t;
+    // The NL-4AI on node 7 reads output channel 0 on its -10 ~ 10 V range.
+    auto input = [&t] {
+        t.f.bench.control({"advance", "50ms"});
+        int16_t raw = 0;
+        cardlib::_RVK_01_get_4ai_data(kCard, 7, 0, 0, &raw);
+        return static_cast<uint16_t>(raw);
+    };
+    QVERIFY(qAbs(input() - 32768) <= 1); // outputs inactive: 0 V
+    t.click("btnApply", 0);              // slider 0 on "3: -10 ~ 10V"
+    QVERIFY(input() <= 1);
+    t.slider(0)->setValue(65535);
+    t.click("btnApply", 0);
+    QVERIFY(input() >= 65534);
 }
 
 QTEST_MAIN(AoPanelTest)
