@@ -56,7 +56,7 @@ class AoPanel : public NodePanel, public ui::EngineeringView {
         bool alarm = false;
     };
 
-    // Layout (ao_panel_layout.cpp).
+    // Layout (ao_panel_layout.cpp); connectHandlers is in ao_panel_controls.cpp.
     QWidget *buildHead(QWidget *root);
     QWidget *buildChannel(QWidget *root, int i);
     QWidget *buildPid(QWidget *root);

@@ -1,9 +1,10 @@
-// frm4AO's handlers: range selection, "Apply", the offset, the slider's
-// tooltip and the two PID test buttons.
+// frm4AO's handlers and their wiring: range selection, "Apply", the offset,
+// the channel switches, the slider's tooltip and the two PID test buttons.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <optional>
 
@@ -22,6 +23,29 @@ namespace {
 const char kInputError[] = "Input Error!";
 
 } // namespace
+
+void AoPanel::connectHandlers()
+{
+    timer1_ = new ui::FormTimer(root(), "Timer1", 15, [this] { run([this] { tick(); }); });
+    QWidget *r = root();
+    for (int i = 0; i < 4; ++i) {
+        Channel &c = at(i);
+        ui::onChanged(this, c.mode, [this, i](int code) { rangeSelected(i, code); });
+        ui::onClick(this, r->findChild<QPushButton *>(ui::arrayName("btnApply", i)), [this, i] { apply(i); });
+        ui::onClick(this, r->findChild<QPushButton *>(ui::arrayName("btnSetOffset", i)), [this, i] { setOffset(i); });
+        ui::onClick(this, r->findChild<QPushButton *>(ui::arrayName("btnCE", i)),
+                    [this, i] { cardlib::_RVK_01_nl_4ao_set_output_error_clear(card_, node_, slot_, chan(i), 1); });
+        ui::onToggled(this, c.overRange, [this, i](bool on) {
+            cardlib::_RVK_01_nl_4ao_set_output_overrange(card_, node_, slot_, chan(i), on ? 1 : 0);
+        });
+        ui::onToggled(this, c.errorHandle, [this, i](bool on) {
+            cardlib::_RVK_01_nl_4ao_set_output_error_handle(card_, node_, slot_, chan(i), on ? 1 : 0);
+        });
+        QObject::connect(c.slider, &QSlider::valueChanged, c.slider, [this, i](int v) { sliderMoved(i, v); });
+    }
+    ui::onClick(this, r->findChild<QPushButton *>("Set_PID"), [this] { setPid(); });
+    ui::onClick(this, r->findChild<QPushButton *>("PID_Set_Source_Target_Info"), [this] { setPidSource(); });
+}
 
 void AoPanel::rangeSelected(int i, int code)
 {

@@ -15,9 +15,7 @@
 
 #include "ao_panel.h"
 #include "ao_panel_ranges.h"
-#include "cardlib_calls.h"
 #include "ui/controls.h"
-#include "ui/form_timer.h"
 
 namespace panels::modules {
 
@@ -148,29 +146,6 @@ QWidget *AoPanel::buildPid(QWidget *root)
     g->addWidget(en, 2, 5);
     g->addWidget(ui::button(f, "PID_Set_Source_Target_Info", "Set_PID_Source_Target_Info"), 2, 6, 1, 4);
     return f;
-}
-
-void AoPanel::connectHandlers()
-{
-    timer1_ = new ui::FormTimer(root(), "Timer1", 15, [this] { run([this] { tick(); }); });
-    QWidget *r = root();
-    for (int i = 0; i < 4; ++i) {
-        Channel &c = at(i);
-        ui::onChanged(this, c.mode, [this, i](int code) { rangeSelected(i, code); });
-        ui::onClick(this, r->findChild<QPushButton *>(ui::arrayName("btnApply", i)), [this, i] { apply(i); });
-        ui::onClick(this, r->findChild<QPushButton *>(ui::arrayName("btnSetOffset", i)), [this, i] { setOffset(i); });
-        ui::onClick(this, r->findChild<QPushButton *>(ui::arrayName("btnCE", i)),
-                    [this, i] { cardlib::_RVK_01_nl_4ao_set_output_error_clear(card_, node_, slot_, chan(i), 1); });
-        ui::onToggled(this, c.overRange, [this, i](bool on) {
-            cardlib::_RVK_01_nl_4ao_set_output_overrange(card_, node_, slot_, chan(i), on ? 1 : 0);
-        });
-        ui::onToggled(this, c.errorHandle, [this, i](bool on) {
-            cardlib::_RVK_01_nl_4ao_set_output_error_handle(card_, node_, slot_, chan(i), on ? 1 : 0);
-        });
-        QObject::connect(c.slider, &QSlider::valueChanged, c.slider, [this, i](int v) { sliderMoved(i, v); });
-    }
-    ui::onClick(this, r->findChild<QPushButton *>("Set_PID"), [this] { setPid(); });
-    ui::onClick(this, r->findChild<QPushButton *>("PID_Set_Source_Target_Info"), [this] { setPidSource(); });
 }
 
 } // namespace panels::modules
