@@ -136,7 +136,7 @@ void analogReadSlave(const json &j, Slave &s, const std::string &where)
     if (!chs.is_array() || chs.size() > 4)
         throw std::runtime_error(where + ": channels must be a list of at most 4");
     if (in) {
-        s.analog.in.seed = static_cast<uint64_t>(integer(j, "noise_seed", 1, 0, INT64_MAX, where));
+        s.analog.in.seed = static_cast<uint64_t>(integer(j, "noise_seed", 1, 0, int64_t{1} << 53, where));
         s.analog.in.conversionTime = static_cast<int16_t>(integer(j, "conversion_time", 0, 0, 6, where));
     }
     for (size_t k = 0; k < chs.size(); ++k) {

@@ -236,6 +236,18 @@ TEST_F(AnalogTest, InactiveOrDisabledOutputsReadZero)
     EXPECT_EQ(raw(1), 32768);
 }
 
+TEST_F(AnalogTest, OffTheRingOnlyErrorHandlingHoldsTheLevel)
+{
+    ASSERT_EQ(_RVK_01_set_nl_output_active(0, kAo, 0, 1), 0);
+    for (int16_t ch : {0, 1})
+        ASSERT_EQ(_RVK_01_nl_4ao_set_output_value(0, kAo, 0, ch, -1), 0);
+    ASSERT_EQ(_RVK_01_nl_4ao_set_output_error_handle(0, kAo, 0, 0, 1), 0);
+    ctl({"fault", "drop", "0", "2"});
+    ctl({"advance", "20ms"});
+    EXPECT_EQ(raw(0), 65535) << "error handling holds +10 V";
+    EXPECT_EQ(raw(1), 32768) << "without it the channel falls to 0 V";
+}
+
 TEST_F(AnalogTest, AveragingFollowsAStepOverItsWindow)
 {
     ASSERT_EQ(_RVK_01_set_4ai_average_mode(0, kAi, 0, 0, 3), 0); // 8 samples at 200/s: 40 ms
