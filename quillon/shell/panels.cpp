@@ -2,6 +2,7 @@
 
 #include "error_list_form.h"
 #include "panels/modules/ai_panel.h"
+#include "panels/modules/ao_panel.h"
 #include "panels/modules/dio_panel.h"
 #include "panels/modules/ext_form.h"
 #include "panels/modules/hx_panel.h"
@@ -162,7 +163,10 @@ const PanelEntry kPanelTable[] = {
     {"frmDio", Scope::Node, dioOf},
     {"frm4PX", Scope::Node, nodeOf<Kind4PX>},
     {"frm4AI", Scope::Node, panels::modules::AiPanel::make},
-    {"frm4AO", Scope::Node, nodeOf<Kind4AO>},
+    {"frm4AO", Scope::Node,
+     [](const QString &, int card, int node) -> FormPtr {
+         return std::make_unique<panels::modules::AoPanel>(card, node);
+     }},
     {"frm32Q", Scope::Node, qOf<false>},
     {"frm64Q", Scope::Node, qOf<true>},
     {"frmHXIO", Scope::Node, hxPanelOf},
