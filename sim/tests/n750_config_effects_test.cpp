@@ -10,50 +10,17 @@
 #include <ostream>
 #include <string>
 
-#include "bench_fixture.h"
+#include "n750_fixture.h"
 
 namespace simtest {
 namespace {
 
-constexpr int16_t kCard = 3;
-
-class N750Effects : public BenchTest {
+class N750Effects : public N750Bench {
   public:
-    void SetUp() override
-    {
-        BenchTest::SetUp();
-        int16_t n = 0;
-        ASSERT_EQ(_n750_open(&n), 0);
-        ASSERT_EQ(_n750_initial_card(kCard), 0);
-    }
-    int32_t command(int16_t axis)
-    {
-        int32_t v = 0;
-        EXPECT_EQ(_n750_get_command(kCard, axis, &v), 0);
-        return v;
-    }
-    double position(int16_t axis)
-    {
-        double v = 0;
-        EXPECT_EQ(_n750_get_position(kCard, axis, &v), 0);
-        return v;
-    }
     double speed(int16_t axis)
     {
         double v = 0;
         EXPECT_EQ(_n750_get_current_speed(kCard, axis, &v), 0);
-        return v;
-    }
-    int16_t done(int16_t axis)
-    {
-        int16_t v = -1;
-        EXPECT_EQ(_n750_motion_done(kCard, axis, &v), 0);
-        return v;
-    }
-    uint16_t io(int16_t axis)
-    {
-        uint16_t v = 0;
-        EXPECT_EQ(_n750_get_io_status(kCard, axis, &v), 0);
         return v;
     }
     double latched(int16_t axis)
@@ -67,7 +34,6 @@ class N750Effects : public BenchTest {
         ctl({"set", "n750-axis", std::to_string(kCard), std::to_string(axis), name, on ? "on" : "off"});
     }
     void advance(const std::string &d) { ctl({"advance", d}); }
-    void advanceMs(double ms) { advance(std::to_string(ms) + "ms"); }
     // Runs 1 ms at a time until the axis is at rest; false after limitMs.
     bool settle(int16_t axis, int limitMs)
     {

@@ -5,47 +5,13 @@
 #include <cmath>
 #include <functional>
 
-#include "bench_fixture.h"
+#include "n750_fixture.h"
 
 namespace simtest {
 namespace {
 
-constexpr int16_t kCard = 3;
-
-class N750Test : public BenchTest {
+class N750Test : public N750Bench {
   protected:
-    void SetUp() override
-    {
-        BenchTest::SetUp();
-        int16_t n = 0;
-        ASSERT_EQ(_n750_open(&n), 0);
-        ASSERT_EQ(_n750_initial_card(kCard), 0);
-    }
-    int32_t command(int16_t axis)
-    {
-        int32_t v = 0;
-        EXPECT_EQ(_n750_get_command(kCard, axis, &v), 0);
-        return v;
-    }
-    double position(int16_t axis)
-    {
-        double v = 0;
-        EXPECT_EQ(_n750_get_position(kCard, axis, &v), 0);
-        return v;
-    }
-    int16_t done(int16_t axis)
-    {
-        int16_t v = -1;
-        EXPECT_EQ(_n750_motion_done(kCard, axis, &v), 0);
-        return v;
-    }
-    uint16_t io(int16_t axis)
-    {
-        uint16_t v = 0;
-        EXPECT_EQ(_n750_get_io_status(kCard, axis, &v), 0);
-        return v;
-    }
-    void advanceMs(double ms) { ctl({"advance", std::to_string(ms) + "ms"}); }
     // Runs 1 ms at a time until the axis is at rest; the model time it took, or -1.
     int runUntilDone(int16_t axis, int limitMs)
     {
