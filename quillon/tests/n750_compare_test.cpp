@@ -19,13 +19,12 @@
 #include "ui/controls.h"
 #include "ui/form_timer.h"
 #include "window_fixture.h"
+#include "window_helpers.h"
 
 using panels::secondcard::N750Compare;
 using shell::app;
 
 namespace {
-
-const std::string kTwoCards = bench({}, {R"({"card_no": 0, "version": 300})", R"({"card_no": 1, "version": 300})"});
 
 // Sets a card's compare entries before the window shows them.
 struct Entries {
@@ -46,7 +45,7 @@ struct Entries {
 };
 
 struct CompareWindow {
-    WindowFixture f{kTwoCards};
+    WindowFixture f{twoSecondCards()};
     N750Compare *p = nullptr;
 
     explicit CompareWindow(const std::function<void()> &beforeOpen = {})
@@ -61,13 +60,7 @@ struct CompareWindow {
         f.bench.dialogs().entries.clear();
         f.bench.clear();
     }
-    template <class T> T *ctl(const QString &name) const
-    {
-        T *c = p->ctl<T>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T> T *ctl(const QString &name) const { return mustHave<T>(p, name); }
     void type(const QString &box, const QString &text) { ctl<QLineEdit>(box)->setText(text); }
     QString text(const QString &box) const { return ctl<QLineEdit>(box)->text(); }
     void chooseCard(int index) { ctl<QComboBox>("cbo_DDCardNo")->setCurrentIndex(index); }
@@ -88,13 +81,7 @@ struct CompareWindow {
         type("txt_Interval", interval);
     }
     // The card calls since the last clear, without their statuses.
-    QStringList calls() const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.calls())
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
+    QStringList calls() const { return withoutStatus(f.bench.calls()); }
     // Forward: the right arrowhead, "Start Position" over the left box.
     bool showsForward() const
     {

@@ -19,16 +19,15 @@
 #include "ui/form_timer.h"
 #include "ui/lamp.h"
 #include "window_fixture.h"
+#include "window_helpers.h"
 
 using panels::secondcard::N750Display;
 using shell::app;
 
 namespace {
 
-const std::string kTwoCards = bench({}, {R"({"card_no": 0, "version": 300})", R"({"card_no": 1, "version": 300})"});
-
 struct N750Window {
-    WindowFixture f{kTwoCards};
+    WindowFixture f{twoSecondCards()};
     N750Display *p = nullptr;
 
     explicit N750Window(int card = 0, const std::function<void()> &afterSearch = {})
@@ -36,18 +35,11 @@ struct N750Window {
         f.w->searchCard();
         if (afterSearch)
             afterSearch();
-        f.click("N750 CardID " + QString::number(card));
-        p = dynamic_cast<N750Display *>(shell::panels().form("frm_N750_Maindisplay", card));
+        p = openN750Display(f, card);
         f.bench.dialogs().entries.clear();
         f.bench.clear();
     }
-    template <class T> T *ctl(const QString &name) const
-    {
-        T *c = p->ctl<T>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T> T *ctl(const QString &name) const { return mustHave<T>(p, name); }
     void type(const QString &box, const QString &text) { ctl<QLineEdit>(box)->setText(text); }
     void select(int selector, int axis) { ctl<QComboBox>(ui::arrayName("cbSlave", selector))->setCurrentIndex(axis); }
     void mode(int m) { ctl<QRadioButton>(ui::arrayName("OpMode", m))->click(); }
@@ -66,13 +58,7 @@ struct N750Window {
         type("txTdec", tdec);
     }
     // The calls of a routine since the last clear, without their statuses.
-    QStringList callsOf(const QString &routine) const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.callsOf(routine))
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
+    QStringList callsOf(const QString &routine) const { return withoutStatus(f.bench.callsOf(routine)); }
     QStringList startCalls() const
     {
         QStringList out;
@@ -539,7 +525,7 @@ void N750DisplayTest::accessibleNames()
 
 void N750DisplayTest::fileRoundTripAppliesToEveryOpenedCard()
 {
-    WindowFixture f(kTwoCards);
+    WindowFixture f(twoSecondCards());
     f.w->searchCard();
     auto &c = state::n750Config();
     c.N750SdMode[5] = 1;
@@ -561,9 +547,7 @@ void N750DisplayTest::fileRoundTripAppliesToEveryOpenedCard()
     QCOMPARE(QSettings("Quillon", "Quillon").value("RecentFilePathsN750/0").toString(), path);
 
     // 19 calls per axis, card by card, in the documented order.
-    QStringList calls;
-    for (const QString &line : f.bench.calls())
-        calls << line.left(line.lastIndexOf(" = "));
+    const QStringList calls = withoutStatus(f.bench.calls());
     QCOMPARE(calls.size(), 2 * 4 * 19);
     QCOMPARE(calls[0], QString("_n750_set_alm(CardNo=0, AxisNo=0, Logic=0, Mode=0)"));
     const int axis1 = 19 * 5; // card 1, axis 1: table entry 5
@@ -602,7 +586,7 @@ void N750DisplayTest::refusedFileChangesNothing_data()
 void N750DisplayTest::refusedFileChangesNothing()
 {
     QFETCH(int, size);
-    WindowFixture f(kTwoCards);
+    WindowFixture f(twoSecondCards());
     f.w->searchCard();
     const QString path = f.bench.workDir() + "/bad.cfg";
     QFile file(path);
@@ -645,7 +629,7 @@ void N750DisplayTest::automaticSaveOnlyOfTablesThisRunTookIn()
 
 void N750DisplayTest::failedAutomaticLoadGivesTheDefaults()
 {
-    WindowFixture f(kTwoCards);
+    WindowFixture f(twoSecondCards());
     state::n750Config().N750CamA[0] = 5;
     f.w->searchCard(); // no file yet
     QVERIFY(f.bench.messages().contains("File Loading Error!! Default Value Loaded!"));

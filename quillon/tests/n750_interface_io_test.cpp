@@ -19,6 +19,7 @@
 #include "ui/lamp.h"
 #include "ui/picture_switch.h"
 #include "window_fixture.h"
+#include "window_helpers.h"
 
 using panels::secondcard::N750Display;
 using panels::secondcard::N750InterfaceIo;
@@ -26,11 +27,9 @@ using shell::app;
 
 namespace {
 
-const std::string kTwoCards = bench({}, {R"({"card_no": 0, "version": 300})", R"({"card_no": 1, "version": 300})"});
-
 // The interface dialog of a card, opened from its display as the user does.
 struct InterfaceDialog {
-    WindowFixture f{kTwoCards};
+    WindowFixture f{twoSecondCards()};
     N750Display *display = nullptr;
     N750InterfaceIo *d = nullptr;
 
@@ -38,8 +37,7 @@ struct InterfaceDialog {
     {
         state::N750EmgInverse() = {};
         f.w->searchCard();
-        f.click("N750 CardID " + QString::number(card));
-        display = dynamic_cast<N750Display *>(shell::panels().form("frm_N750_Maindisplay", card));
+        display = openN750Display(f, card);
         if (beforeOpen)
             beforeOpen();
         f.bench.clear();
@@ -47,13 +45,7 @@ struct InterfaceDialog {
         d = dynamic_cast<N750InterfaceIo *>(shell::panels().form("frm_N750_Config_InterfaceIO", card));
         f.bench.dialogs().entries.clear();
     }
-    template <class T> T *ctl(const QString &name) const
-    {
-        T *c = d->ctl<T>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T> T *ctl(const QString &name) const { return mustHave<T>(d, name); }
     QRadioButton *option(const char *group, int k) const { return ctl<QRadioButton>(ui::arrayName(group, k)); }
     void choose(const char *group, int k) { option(group, k)->click(); }
     void press(const char *button) { ctl<QPushButton>(button)->click(); }
@@ -66,20 +58,8 @@ struct InterfaceDialog {
         return -1;
     }
     // Every card call since the last clear, without statuses.
-    QStringList calls() const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.calls())
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
-    QStringList callsOf(const QString &routine) const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.callsOf(routine))
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
+    QStringList calls() const { return withoutStatus(f.bench.calls()); }
+    QStringList callsOf(const QString &routine) const { return withoutStatus(f.bench.callsOf(routine)); }
 };
 
 // An axis's programming in the order "Apply to current axis" sends it.

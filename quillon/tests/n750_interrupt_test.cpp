@@ -18,6 +18,7 @@
 #include "state/n750_tables.h"
 #include "ui/controls.h"
 #include "window_fixture.h"
+#include "window_helpers.h"
 
 using panels::secondcard::N750Display;
 using shell::app;
@@ -26,41 +27,26 @@ Q_DECLARE_METATYPE(Words)
 
 namespace {
 
-const std::string kTwoCards = bench({}, {R"({"card_no": 0, "version": 300})", R"({"card_no": 1, "version": 300})"});
-
 // The interrupt dialog of card 0, opened from its display with the given
 // factor words of the card's four axes in the table.
 struct InterruptDialog {
-    WindowFixture f{kTwoCards};
+    WindowFixture f{twoSecondCards()};
     N750Display *display = nullptr;
     ui::Form *d = nullptr;
 
     explicit InterruptDialog(const Words &words = {})
     {
         f.w->searchCard();
-        f.click("N750 CardID 0");
-        display = dynamic_cast<N750Display *>(shell::panels().form("frm_N750_Maindisplay", 0));
+        display = openN750Display(f, 0);
         for (size_t a = 0; a < 4; ++a)
             state::n750Config().N750IntFactor[a] = words[a];
         f.bench.clear();
         display->ctl<QPushButton>("Command10")->click();
         d = shell::panels().form("frm_N750_Config_Interrupt", 0);
     }
-    template <class T> T *ctl(const QString &name) const
-    {
-        T *c = d->ctl<T>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T> T *ctl(const QString &name) const { return mustHave<T>(d, name); }
     QCheckBox *box(int row, int axis) const { return ctl<QCheckBox>(ui::arrayName("Check1", row * 4 + axis)); }
-    QStringList callsOf(const QString &routine) const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.callsOf(routine))
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
+    QStringList callsOf(const QString &routine) const { return withoutStatus(f.bench.callsOf(routine)); }
 };
 
 QString factorCall(int card, int axis, int16_t word)
@@ -166,9 +152,7 @@ void N750InterruptTest::applyToAllProgramsEveryOpenedCard()
         for (int a = 0; a < 4; ++a)
             expected << factorCall(card, a, static_cast<int16_t>(factor[size_t(a)]));
     }
-    QStringList got;
-    for (const QString &c : t.f.bench.calls())
-        got << c.left(c.lastIndexOf(" = "));
+    const QStringList got = withoutStatus(t.f.bench.calls());
     QCOMPARE(got, expected);
     for (size_t a = 0; a < 4; ++a)
         QCOMPARE(factor[a + 4], factor[a]);

@@ -17,13 +17,12 @@
 #include "ui/controls.h"
 #include "ui/form_timer.h"
 #include "window_fixture.h"
+#include "window_helpers.h"
 
 using panels::secondcard::N750PulseIo;
 using shell::app;
 
 namespace {
-
-const std::string kTwoCards = bench({}, {R"({"card_no": 0, "version": 300})", R"({"card_no": 1, "version": 300})"});
 
 // One axis's pulse entries.
 struct Pulse {
@@ -54,7 +53,7 @@ struct Pulse {
 };
 
 struct PulseDialog {
-    WindowFixture f{kTwoCards};
+    WindowFixture f{twoSecondCards()};
     N750PulseIo *p = nullptr;
     int card;
 
@@ -70,33 +69,15 @@ struct PulseDialog {
         QCoreApplication::processEvents();
         f.bench.dialogs().entries.clear();
     }
-    template <class T> T *ctl(const QString &name) const
-    {
-        T *c = p->ctl<T>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T> T *ctl(const QString &name) const { return mustHave<T>(p, name); }
     void type(const QString &box, const QString &text) { ctl<QLineEdit>(box)->setText(text); }
     QString text(const QString &box) const { return ctl<QLineEdit>(box)->text(); }
     void press(const char *button) { ctl<QPushButton>(button)->click(); }
     QString rate() const { return ctl<QLabel>("Label3")->text(); }
     QSlider *slider() const { return ctl<QSlider>("Slider1"); }
     bool checked(const QString &group, int k) const { return ctl<QRadioButton>(ui::arrayName(group, k))->isChecked(); }
-    QStringList calls() const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.calls())
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
-    QStringList callsOf(const QString &routine) const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.callsOf(routine))
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
+    QStringList calls() const { return withoutStatus(f.bench.calls()); }
+    QStringList callsOf(const QString &routine) const { return withoutStatus(f.bench.callsOf(routine)); }
     QString gear(int axis, int a, int b) const
     {
         return QString("_n750_set_gear(CardNo=%1, AxisNo=%2, Numerator=%3, Denominator=%4, Enable=1)")

@@ -14,6 +14,7 @@
 #include "ui/lamp.h"
 #include "ui/units.h"
 #include "window_fixture.h"
+#include "window_helpers.h"
 
 using panels::servo::ServoPanel;
 using shell::app;
@@ -46,13 +47,7 @@ struct Panel {
     WindowFixture f;
     ServoPanel *p = nullptr;
 
-    template <class T> T *ctl(const char *name) const
-    {
-        T *c = p->ctl<T>(name);
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
+    template <class T> T *ctl(const char *name) const { return mustHave<T>(p, name); }
     void type(const char *box, const QString &text) { ctl<QLineEdit>(box)->setText(text); }
     void check(const char *box, bool on) { ctl<QCheckBox>(box)->setChecked(on); }
     void press(const char *button) { ctl<QPushButton>(button)->click(); }
@@ -76,13 +71,7 @@ struct Panel {
         type("txTdec", tdec);
     }
     // The calls since the last clear, without their statuses.
-    QStringList calls() const
-    {
-        QStringList out;
-        for (const QString &c : f.bench.calls())
-            out << c.left(c.lastIndexOf(" = "));
-        return out;
-    }
+    QStringList calls() const { return withoutStatus(f.bench.calls()); }
     QStringList callsOf(const QString &routine) const
     {
         QStringList out;
