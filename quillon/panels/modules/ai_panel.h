@@ -59,7 +59,6 @@ class AiPanel : public NodePanel, public ui::EngineeringView {
     using Samples = std::array<std::vector<double>, 4>;
 
     // Layout (ai_panel_layout.cpp).
-    QWidget *buildHead(QWidget *root);
     QWidget *buildChannels(QWidget *root);
     QWidget *buildTrend(QWidget *root);
     QWidget *buildGauge(QWidget *root);

@@ -37,7 +37,7 @@ void AiPanel::build(QWidget *root)
 {
     auto *v = new QVBoxLayout(root);
     v->setSizeConstraint(QLayout::SetFixedSize);
-    v->addWidget(buildHead(root));
+    v->addWidget(moduleHead(root));
     auto *mid = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(buildChannels(root));
@@ -52,24 +52,6 @@ void AiPanel::build(QWidget *root)
     counters_.build(counters);
     v->addWidget(errorFrame_);
     connectHandlers();
-}
-
-QWidget *AiPanel::buildHead(QWidget *root)
-{
-    auto *f = ui::frame(root, "fmVersion", "Module");
-    auto *g = new QHBoxLayout(f);
-    for (auto [capName, cap, val] : {std::tuple{"Label_CardNo", "Card", "lb_CardNo"},
-                                     {"Label_NodeID", "Node", "lb_NodeID"},
-                                     {"Label_SlotID", "Slot", "lb_SlotID"},
-                                     {"Label_Version", "Version", "lbVersion"},
-                                     {"Label_SubVersion", "Sub Version", "lbSubVersion"}}) {
-        g->addWidget(ui::captionLabel(f, capName, cap));
-        auto *l = ui::label(f, val, "");
-        l->setMinimumWidth(40);
-        g->addWidget(l);
-    }
-    g->addStretch(1);
-    return f;
 }
 
 QWidget *AiPanel::buildChannels(QWidget *root)

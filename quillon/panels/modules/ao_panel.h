@@ -57,7 +57,6 @@ class AoPanel : public NodePanel, public ui::EngineeringView {
     };
 
     // Layout (ao_panel_layout.cpp); connectHandlers is in ao_panel_controls.cpp.
-    QWidget *buildHead(QWidget *root);
     QWidget *buildChannel(QWidget *root, int i);
     QWidget *buildPid(QWidget *root);
     void connectHandlers();

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <tuple>
 #include <utility>
 
 #include "ao_panel.h"
@@ -23,7 +22,7 @@ void AoPanel::build(QWidget *root)
 {
     auto *v = new QVBoxLayout(root);
     v->setSizeConstraint(QLayout::SetFixedSize);
-    v->addWidget(buildHead(root));
+    v->addWidget(moduleHead(root));
     auto *grid = new QGridLayout;
     for (int i = 0; i < 4; ++i)
         grid->addWidget(buildChannel(root, i), i / 2, i % 2);
@@ -37,24 +36,6 @@ void AoPanel::build(QWidget *root)
     eh->addStretch(1);
     v->addWidget(errorFrame_);
     connectHandlers();
-}
-
-QWidget *AoPanel::buildHead(QWidget *root)
-{
-    auto *f = ui::frame(root, "fmVersion", "Module");
-    auto *h = new QHBoxLayout(f);
-    for (auto [capName, cap, val] : {std::tuple{"Label_CardNo", "Card", "lb_CardNo"},
-                                     {"Label_NodeID", "Node", "lb_NodeID"},
-                                     {"Label_SlotID", "Slot", "lb_SlotID"},
-                                     {"Label_Version", "Version", "lbVersion"},
-                                     {"Label_SubVersion", "Sub Version", "lbSubVersion"}}) {
-        h->addWidget(ui::captionLabel(f, capName, cap));
-        auto *l = ui::label(f, val, "");
-        l->setMinimumWidth(40);
-        h->addWidget(l);
-    }
-    h->addStretch(1);
-    return f;
 }
 
 QWidget *AoPanel::buildChannel(QWidget *root, int i)

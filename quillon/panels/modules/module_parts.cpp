@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
+#include <tuple>
 
 #include "cardlib_calls.h"
 #include "ui/controls.h"
@@ -193,6 +195,24 @@ void fitWindow(ui::Form *f)
     r->adjustSize();
     if (QWidget *p = r->parentWidget())
         p->adjustSize();
+}
+
+QGroupBox *moduleHead(QWidget *parent)
+{
+    auto *f = ui::frame(parent, "fmVersion", "Module");
+    auto *h = new QHBoxLayout(f);
+    for (auto [capName, cap, val] : {std::tuple{"Label_CardNo", "Card", "lb_CardNo"},
+                                     {"Label_NodeID", "Node", "lb_NodeID"},
+                                     {"Label_SlotID", "Slot", "lb_SlotID"},
+                                     {"Label_Version", "Version", "lbVersion"},
+                                     {"Label_SubVersion", "Sub Version", "lbSubVersion"}}) {
+        h->addWidget(ui::captionLabel(f, capName, cap));
+        auto *l = ui::label(f, val, "");
+        l->setMinimumWidth(40);
+        h->addWidget(l);
+    }
+    h->addStretch(1);
+    return f;
 }
 
 void showAddress(QWidget *root, int16_t card, int16_t node, int16_t slot)

@@ -69,6 +69,10 @@ void markBad(QLineEdit *box, bool bad, const QString &why);
 // Resizes the panel's window to what its layout now shows.
 void fitWindow(ui::Form *f);
 
+// The "Module" frame fmVersion: card, node, slot, version and sub-version
+// captions with their value labels in one row.
+QGroupBox *moduleHead(QWidget *parent);
+
 // The module's address in the labels lb_CardNo, lb_NodeID and lb_SlotID.
 void showAddress(QWidget *root, int16_t card, int16_t node, int16_t slot);
 
