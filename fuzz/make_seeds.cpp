@@ -172,6 +172,23 @@ void benchFileSeeds()
       ],
       "clock": {"mode": "stepped", "quantum_us": 1000}
     })"));
+    write("bench_file", "modules", text(R"({
+      "motion_cards": [
+        {"card_no": 1, "slaves": [
+          {"node": 2, "kind": "NL-4AI", "noise_seed": 7, "conversion_time": 2, "channels": [
+            {"wired_to": 3, "ao_channel": 1, "noise": 0.01},
+            {"signal": "square", "level": 1, "amplitude": 2, "frequency": 50, "noise": 0.2},
+            {"signal": "ramp", "amplitude": 10, "frequency": 0.5},
+            {"signal": "constant", "level": -3}
+          ]},
+          {"node": 3, "kind": "NL-4AO"},
+          {"node": 4, "kind": "HX1SR", "wired_to": 5, "module_counts": [5, -1], "modules": [
+            {"socket": 0, "type": "output"}, {"socket": 15, "type": "input"}, {"socket": 3, "type": "output"}
+          ]},
+          {"node": 5, "kind": "HX1SR", "modules": []}
+        ]}
+      ]
+    })"));
     write("bench_file", "refused-unknown-key", text(R"({"dio_cards": [{"instance": 0, "loopbak": true}]})"));
     write("bench_file", "refused-instance", text(R"({"dio_cards": [{"instance": 16}]})"));
     write("bench_file", "refused-wire", text(R"({"dio_cards": [{"wiring": [{"from": "pwm4", "to": "in0"}]}]})"));
@@ -228,6 +245,24 @@ void controlSeeds()
          commands({{"load-json", R"({"motion_cards": [{"card_no": 0, "slaves": [{"node": 1, "kind": "T2"}]}],)"
                                  R"( "dio_cards": [{"instance": 2, "loopback": true}]})"},
                    {"dio", "in", "2", "1"}})},
+        {"analog", commands({{"set", "ai-signal", "1", "7", "3", "square", "level", "1", "amplitude", "4", "frequency",
+                              "20", "noise", "0.5"},
+                             {"set", "ai-signal", "1", "7", "0", "wire", "8", "2"},
+                             {"set", "ai-error", "1", "7", "1", "0.05", "-0.01"},
+                             {"fault", "ao-alarm", "1", "8", "1", "5"},
+                             {"fault", "ao-open-loop", "1", "8", "0", "on"},
+                             {"fault", "ai-cal", "1", "7", "2", "stuck"},
+                             {"advance", "20ms"},
+                             {"show"}})},
+        {"coupler", commands({{"set", "slave", "1", "9", "input", "1", "0xA5A5"},
+                              {"fault", "hx-module", "1", "9", "2", "on"},
+                              {"advance", "3ms"},
+                              {"fault", "hx-module", "1", "9", "2", "off"}})},
+        {"second-card-axis", commands({{"set", "n750-axis", "0", "2", "el+", "on"},
+                                       {"set", "n750-axis", "0", "2", "org", "5000"},
+                                       {"set", "n750-axis", "1", "0", "pulses_per_turn", "10000"},
+                                       {"set", "n750-axis", "0", "3", "ltc", "off"},
+                                       {"advance", "1ms"}})},
         {"refused", commands({{"advance", "2h"}, {"set", "slave", "0", "13", "home", "1"}, {"frobnicate"}})},
     };
     for (const auto &[name, bytes] : rows)
