@@ -177,6 +177,14 @@ void UiTest::windowInsideTheMainWindowRunsItsActivateWhenChosen()
     area.setActiveSubWindow(subB);
     area.setActiveSubWindow(subA);
     QCOMPARE(a.activations, before + 2);
+    // Showing an open window that is not the active one (a second press of
+    // the button that opened it) makes it active and runs its handler.
+    area.setActiveSubWindow(subB);
+    a.show();
+    QCOMPARE(area.activeSubWindow(), subA);
+    QCOMPARE(a.activations, before + 3);
+    a.show(); // already the active one: nothing more
+    QCOMPARE(a.activations, before + 3);
     a.unload();
     b.unload();
     ui::Form::setArea(nullptr);

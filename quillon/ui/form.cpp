@@ -135,12 +135,17 @@ void Form::load()
 
 void Form::show()
 {
+    const bool wasShown = isVisible();
     load();
     if (!root_)
         return;
     if (sub_) {
         sub_->show();
         sub_->raise();
+        // Showing an open window again brings it to the user: it becomes the
+        // active one, so its activate handler reads afresh.
+        if (wasShown && sub_->mdiArea())
+            sub_->mdiArea()->setActiveSubWindow(sub_);
     } else {
         root_->show();
         root_->raise();
