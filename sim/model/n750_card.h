@@ -252,7 +252,12 @@ struct N750Card {
     void slowDownOnly(N750Move &m, double tdec);
     // Where a homing goes from `from` once its first search is over.
     std::deque<N750Move::Segment> homeRest(const N750Move &m, const N750Axis &a, double from, bool seekIndex) const;
-    void raise(const N750Move &m, uint16_t bits) { events[static_cast<size_t>(m.axes[0])] |= bits; }
+    // Every axis of the move sees its events (each may have its own factors).
+    void raise(const N750Move &m, uint16_t bits)
+    {
+        for (int i = 0; i < m.n; ++i)
+            events[static_cast<size_t>(m.axes[static_cast<size_t>(i)])] |= bits;
+    }
     void pulseErc(const N750Move &m);
 };
 

@@ -399,6 +399,30 @@ TEST_P(N750Event, RaisesItsFactorBitWhenChosen)
 INSTANTIATE_TEST_SUITE_P(N750, N750Event, ::testing::ValuesIn(kEvents),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A move of two axes stops on both: each axis interrupts with its own factors.
+TEST_F(N750Effects, AMoveOfTwoAxesRaisesItsEventsOnEach)
+{
+    const int16_t kStopAndAccelEnd = 0x01 | 0x04; // "Normal Stop", "Acceleration End"
+    for (int16_t axis : {1, 2, 3}) {
+        ASSERT_EQ(_n750_int_enable(kCard, axis), 0);
+        ASSERT_EQ(_n750_set_int_factor(kCard, axis, kStopAndAccelEnd), 0);
+    }
+    const int16_t axes[2] = {1, 2};
+    ASSERT_EQ(_n750_start_tr_move_xy(kCard, axes, 1000, 500, 0, 10000, 0.05, 0.05), 0);
+    ASSERT_TRUE(settle(1, 5000));
+    ASSERT_TRUE(settle(2, 5000));
+    for (int16_t axis : {1, 2}) {
+        int32_t n = -1, st = -1;
+        ASSERT_EQ(_n750_get_int_status(kCard, axis, &st), 0);
+        EXPECT_EQ(st, kStopAndAccelEnd) << "axis " << axis;
+        ASSERT_EQ(_n750_get_int_count(kCard, axis, &n), 0);
+        EXPECT_EQ(n, 2) << "axis " << axis;
+    }
+    int32_t st = -1;
+    ASSERT_EQ(_n750_get_int_status(kCard, 3, &st), 0);
+    EXPECT_EQ(st, 0) << "an axis outside the move hears nothing";
+}
+
 // --- pulse rate ------------------------------------------------------------------
 
 struct RateCase {
