@@ -21,12 +21,18 @@ class CallerArgs {
     {
         const cardapi_param &p = r_.params[k];
         size_t n = p.kind == CARDAPI_STR ? count + 1 : size_t(count) * size_t(cardapi_elem_size(p.kind));
-        bytes_[k].assign(p.kind == CARDAPI_CB ? sizeof(cardapi_callback) : n, 0);
+        // A callback argument is the handler itself (none for a count of 0),
+        // of either kind.
+        const bool handler = cardapi_is_callback(p.kind);
+        bytes_[k].assign(handler ? sizeof(void *) : n, 0);
         if (p.kind == CARDAPI_CB) {
             cardapi_callback cb = count ? &callback : nullptr;
             std::memcpy(bytes_[k].data(), &cb, sizeof cb);
+        } else if (handler) {
+            cardapi_card_callback cb = count ? &cardCallback : nullptr;
+            std::memcpy(bytes_[k].data(), &cb, sizeof cb);
         }
-        ptrs_[k] = count || p.kind == CARDAPI_CB ? bytes_[k].data() : nullptr;
+        ptrs_[k] = count || handler ? bytes_[k].data() : nullptr;
     }
     // Element i of an integer argument of any width, or a double's bits.
     void put(int k, uint32_t i, int64_t v)
@@ -47,6 +53,7 @@ class CallerArgs {
 
   private:
     static void callback(int16_t, int16_t) {}
+    static void cardCallback(uint32_t) {}
     const cardapi_routine &r_;
     std::vector<std::vector<uint8_t>> bytes_;
     std::vector<void *> ptrs_;
