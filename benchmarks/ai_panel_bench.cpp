@@ -80,11 +80,7 @@ int main(int argc, char **argv)
     if (!bench.ok())
         return 1;
 
-    auto *w = new shell::MainWindow;
-    w->show();
-    w->searchCard();
-    w->scanSlave();
-    w->timer1()->setEnabled(false);
+    shell::MainWindow *w = scannedMainWindow();
     state::AppState &s = state::app();
     s.CurrentCardNo = 0;
     s.CurrentNodeId = 7;

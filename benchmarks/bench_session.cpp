@@ -7,7 +7,9 @@
 
 #include "binding.h"
 #include "server.h"
+#include "shell/main_window.h"
 #include "ui/dialogs.h"
+#include "ui/form_timer.h"
 
 BenchSession::BenchSession(const std::string &benchJson)
 {
@@ -26,6 +28,16 @@ BenchSession::BenchSession(const std::string &benchJson)
 }
 
 BenchSession::~BenchSession() = default;
+
+shell::MainWindow *scannedMainWindow()
+{
+    auto *w = new shell::MainWindow;
+    w->show();
+    w->searchCard();
+    w->scanSlave();
+    w->timer1()->setEnabled(false);
+    return w;
+}
 
 double usSince(std::chrono::steady_clock::time_point t0)
 {

@@ -14,6 +14,9 @@
 namespace sim {
 class Server;
 }
+namespace shell {
+class MainWindow;
+}
 
 class BenchSession {
   public:
@@ -28,6 +31,10 @@ class BenchSession {
     std::unique_ptr<sim::Server> server_;
     bool ok_ = false;
 };
+
+// The main window shown, its cards searched and slaves scanned, its own
+// timer stopped so that only the measured panels run.
+shell::MainWindow *scannedMainWindow();
 
 // Microseconds since t0.
 double usSince(std::chrono::steady_clock::time_point t0);

@@ -128,11 +128,7 @@ int main(int argc, char **argv)
         return 1;
     sim::Server &server = bench.server();
 
-    auto *w = new shell::MainWindow;
-    w->show();
-    w->searchCard();
-    w->scanSlave();
-    w->timer1()->setEnabled(false);
+    shell::MainWindow *w = scannedMainWindow();
     state::AppState &s = state::app();
     s.EngineeringMode = state::kTrue;
     s.CurrentCardNo = 0;

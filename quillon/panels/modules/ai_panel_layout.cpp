@@ -197,31 +197,31 @@ QWidget *AiPanel::buildGauge(QWidget *parent)
     // "Gauge" and "Gap" take turns in one place.
     auto *place = new QGridLayout;
     h->addLayout(place);
-    auto valuePair = [](QGroupBox *f, QGridLayout *g, int row, const char *capName, const char *cap, const char *name) {
-        g->addWidget(ui::captionLabel(f, capName, cap), row, 1);
-        auto *l = ui::label(f, name, "0");
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ui::fixValueSize(l, 90);
-        g->addWidget(l, row, 2);
-        return l;
+    // Both frames: a list beside a value in V / mA and one in ms, each
+    // with its caption.
+    auto measureFrame = [box, place](const char *frameName, const char *caption, const char *listName,
+                                     const char *prefix, QComboBox *&list, QLabel *&v, QLabel *&ms) {
+        auto *f = ui::frame(box, frameName, caption);
+        auto *g = new QGridLayout(f);
+        list = ui::comboBox(f, listName);
+        list->setMinimumContentsLength(10);
+        g->addWidget(list, 0, 0, 2, 1, Qt::AlignVCenter);
+        const QString p = QString::fromLatin1(prefix);
+        const std::pair<const char *, QLabel **> values[] = {{"V", &v}, {"Ms", &ms}};
+        for (int row = 0; row < 2; ++row) {
+            const QString unit = QString::fromLatin1(values[row].first);
+            g->addWidget(ui::captionLabel(f, "lbl" + p + unit + "Cap", row == 0 ? "V / mA" : "ms"), row, 1);
+            auto *l = ui::label(f, "lbl_" + p + unit, "0");
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ui::fixValueSize(l, 90);
+            g->addWidget(l, row, 2);
+            *values[row].second = l;
+        }
+        place->addWidget(f, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        return f;
     };
-    mea_ = ui::frame(box, "Frame_Mea", "Gauge");
-    auto *mg = new QGridLayout(mea_);
-    meaChan_ = ui::comboBox(mea_, "cbo_MeaChan");
-    meaChan_->setMinimumContentsLength(10);
-    mg->addWidget(meaChan_, 0, 0, 2, 1, Qt::AlignVCenter);
-    meaV_ = valuePair(mea_, mg, 0, "lblMeaVCap", "V / mA", "lbl_MeaV");
-    meaMs_ = valuePair(mea_, mg, 1, "lblMeaMsCap", "ms", "lbl_MeaMs");
-    place->addWidget(mea_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-
-    gapFrame_ = ui::frame(box, "Frame_Gap", "Gap");
-    auto *gg = new QGridLayout(gapFrame_);
-    gap_ = ui::comboBox(gapFrame_, "cbo_Gap");
-    gap_->setMinimumContentsLength(10);
-    gg->addWidget(gap_, 0, 0, 2, 1, Qt::AlignVCenter);
-    gapV_ = valuePair(gapFrame_, gg, 0, "lblGapVCap", "V / mA", "lbl_GapV");
-    gapMs_ = valuePair(gapFrame_, gg, 1, "lblGapMsCap", "ms", "lbl_GapMs");
-    place->addWidget(gapFrame_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    mea_ = measureFrame("Frame_Mea", "Gauge", "cbo_MeaChan", "Mea", meaChan_, meaV_, meaMs_);
+    gapFrame_ = measureFrame("Frame_Gap", "Gap", "cbo_Gap", "Gap", gap_, gapV_, gapMs_);
 
     auto *buttons = new QVBoxLayout;
     poGauge_ = ui::button(box, "btn_POGauge", "Gauge");
