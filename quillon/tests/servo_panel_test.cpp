@@ -70,6 +70,18 @@ struct Panel {
         type("txTacc", tacc);
         type("txTdec", tdec);
     }
+    // An axis in IP Mode moved to 2000, then Repeat ticked: the way back starts.
+    void startShuttle()
+    {
+        check("ckIPMode", true);
+        check("cmdServoOn", true);
+        profile("2000", "0", "20000", "0.05", "0.05");
+        press("cmdplus");
+        advance("1s");
+        QCOMPARE(text("lbpos"), QString("2000"));
+        check("ckrepeat", true);
+        tick();
+    }
     // The calls since the last clear, without their statuses.
     QStringList calls() const { return withoutStatus(f.bench.calls()); }
     QStringList callsOf(const QString &routine) const
@@ -104,6 +116,10 @@ class ServoPanelTest : public QObject {
     void stopByMode();
     void pointToPointEndsInMotionDone();
     void repeatShuttles();
+    void repeatEndsWithStopOrModeChange_data();
+    void repeatEndsWithStopOrModeChange();
+    void modeClickKeepsOtherAxesArmed();
+    void repeatAlternatesFromItsOwnMove();
     void alarmBlinksAndResets();
     void displayToggles();
     void pulseAxisLayoutAndPolarity();
@@ -450,14 +466,7 @@ void ServoPanelTest::pointToPointEndsInMotionDone()
 void ServoPanelTest::repeatShuttles()
 {
     Panel s;
-    s.check("ckIPMode", true);
-    s.check("cmdServoOn", true);
-    s.profile("2000", "0", "20000", "0.05", "0.05");
-    s.press("cmdplus");
-    s.advance("1s");
-    QCOMPARE(s.text("lbpos"), QString("2000"));
-    s.check("ckrepeat", true);
-    s.tick(); // done: the opposite move starts
+    s.startShuttle(); // done: the opposite move starts
     QCOMPARE(app().ServoMemory[0].lastJogMinus, int16_t(1));
     s.advance("1s");
     QCOMPARE(s.text("lbpos"), QString("0"));
@@ -469,6 +478,113 @@ void ServoPanelTest::repeatShuttles()
     s.tick();
     QCOMPARE(s.f.bench.messages(), QStringList{"Input Error!"});
     QVERIFY(!s.ctl<QCheckBox>("ckrepeat")->isChecked());
+}
+
+void ServoPanelTest::repeatEndsWithStopOrModeChange_data()
+{
+    QTest::addColumn<int>("mode"); // -1: the Stop button
+    QTest::newRow("Stop") << -1;
+    QTest::newRow("P to P chosen again") << int(ServoPanel::PtoP);
+    QTest::newRow("Homing chosen") << int(ServoPanel::Homing);
+    QTest::newRow("Torque chosen") << int(ServoPanel::Torque);
+    QTest::newRow("Velocity chosen") << int(ServoPanel::Velocity);
+}
+
+// Whatever ends the shuttle, the axis then stands: no tick starts a move,
+// resumes the repeat or applies a remembered torque or speed.
+void ServoPanelTest::repeatEndsWithStopOrModeChange()
+{
+    QFETCH(int, mode);
+    Panel s;
+    s.startShuttle();
+    s.advance("50ms");
+    if (mode < 0)
+        s.press("cmdStop");
+    else
+        s.mode(mode);
+    s.advance("500ms");
+    s.f.bench.clear();
+    const QString stopped = s.text("lbpos");
+    for (int i = 0; i < 20; ++i)
+        s.advance("100ms");
+    QCOMPARE(s.text("lbpos"), stopped);
+    for (const char *start : {"_RVK_01_start_", "_RVK_01_tv_move", "_RVK_01_sv_move", "_RVK_01_set_home_move",
+                              "_RVK_01_set_velocity(", "_RVK_01_set_torque(", "_RVK_01_start_sdo_driver"})
+        for (const QString &c : s.calls())
+            QVERIFY2(!c.startsWith(start), qPrintable(c));
+    QVERIFY(!s.ctl<QCheckBox>("ckrepeat")->isChecked());
+}
+
+// A mode click on one axis re-arms only that axis: another axis of the card
+// that holds a synchronous move keeps holding it.
+void ServoPanelTest::modeClickKeepsOtherAxesArmed()
+{
+    Panel s;
+    s.f.click("K01/K02/L01/L02/W02 Servo T2 Slave: 0 , 3");
+    auto *other = static_cast<ServoPanel *>(shell::panels().form("frmServo", 0, 2));
+    auto otherCtl = [other](const char *name) { return mustHave<QWidget>(other, name); };
+    static_cast<QCheckBox *>(otherCtl("ckIPMode"))->setChecked(true);
+    static_cast<QCheckBox *>(otherCtl("cmdServoOn"))->setChecked(true);
+    static_cast<QCheckBox *>(otherCtl("chk_sync"))->setChecked(true);
+    static_cast<QLineEdit *>(otherCtl("xxDist"))->setText("3000");
+    static_cast<QLineEdit *>(otherCtl("txMaxVel"))->setText("20000");
+    QVERIFY(other->jog(false)); // held until the card's synchronous start
+    s.check("ckIPMode", true);
+    s.f.bench.clear();
+    s.mode(ServoPanel::Continue);
+    s.mode(ServoPanel::PtoP);
+    QCOMPARE(s.callsOf("_RVK_01_sync_move_config"),
+             QStringList(2, "_RVK_01_sync_move_config(" + axis("Enable=0") + ")"));
+    QVERIFY(s.callsOf("_RVK_01_sync_move").isEmpty());
+    s.f.bench.control({"advance", "1s"});
+    other->timer1()->fire();
+    QCOMPARE(static_cast<QLabel *>(otherCtl("lbpos"))->text(), QString("0"));
+    // The user's untick of Sync is what starts it.
+    static_cast<QCheckBox *>(otherCtl("chk_sync"))->setChecked(false);
+    s.f.bench.control({"advance", "1s"});
+    other->timer1()->fire();
+    QCOMPARE(static_cast<QLabel *>(otherCtl("lbpos"))->text(), QString("3000"));
+}
+
+// Two panels of node 1 on two cards shuttle each between its own two
+// positions: neither flips the other's direction.
+void ServoPanelTest::repeatAlternatesFromItsOwnMove()
+{
+    WindowFixture f(bench(
+        {motionCard(0, 100, R"([{"node": 1, "kind": "T2"}])"), motionCard(1, 100, R"([{"node": 1, "kind": "T2"}])")}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    ServoPanel *panels[2] = {};
+    for (int card = 0; card < 2; ++card) {
+        f.click(QString("K01/K02/L01/L02/W02 Servo T2 Slave: %1 , 1").arg(card));
+        panels[card] = static_cast<ServoPanel *>(shell::panels().form("frmServo", card, 0));
+        QVERIFY(panels[card] && panels[card]->isVisible());
+        ServoPanel *p = panels[card];
+        mustHave<QCheckBox>(p, "ckIPMode")->setChecked(true);
+        mustHave<QCheckBox>(p, "cmdServoOn")->setChecked(true);
+        for (auto [box, text] : {std::pair{"xxDist", "2000"},
+                                 {"txStrVel", "0"},
+                                 {"txMaxVel", "20000"},
+                                 {"txTacc", "0.05"},
+                                 {"txTdec", "0.05"}})
+            mustHave<QLineEdit>(p, box)->setText(text);
+        QVERIFY(p->jog(false));
+    }
+    auto tickBoth = [&] {
+        for (ServoPanel *p : panels)
+            p->timer1()->fire();
+    };
+    f.bench.control({"advance", "1s"});
+    tickBoth();
+    for (ServoPanel *p : panels)
+        mustHave<QCheckBox>(p, "ckrepeat")->setChecked(true);
+    for (const char *expected : {"0", "2000", "0", "2000"}) {
+        tickBoth(); // each done axis starts its way back
+        f.bench.control({"advance", "1s"});
+        tickBoth();
+        for (ServoPanel *p : panels)
+            QCOMPARE(mustHave<QLabel>(p, "lbpos")->text(), QString(expected));
+    }
 }
 
 void ServoPanelTest::alarmBlinksAndResets()
@@ -537,9 +653,16 @@ void ServoPanelTest::pulseAxisLayoutAndPolarity()
     QVERIFY(s.shown("frm_4px"));
     QVERIFY(!s.shown("cmdServoOn"));
     QVERIFY(!s.shown("cmdRalm"));
+    // "H" is shown, never sent by opening: the module keeps its enable output.
     QVERIFY(s.ctl<QRadioButton>("opsvon_0")->isChecked());
+    QVERIFY(s.callsOf("_RVK_01_set_nl_4px_svon_polarity").isEmpty());
+    // A click on the shown "H" sends it; a choice of "L" sends that, once.
+    s.ctl<QRadioButton>("opsvon_0")->click();
+    s.ctl<QRadioButton>("opsvon_1")->click();
+    s.ctl<QRadioButton>("opsvon_1")->click();
     QCOMPARE(s.callsOf("_RVK_01_set_nl_4px_svon_polarity"),
-             QStringList{"_RVK_01_set_nl_4px_svon_polarity(CardNo=0, NodeID=2, SlotID=0, Polarity=0)"});
+             (QStringList{"_RVK_01_set_nl_4px_svon_polarity(CardNo=0, NodeID=2, SlotID=0, Polarity=0)",
+                          "_RVK_01_set_nl_4px_svon_polarity(CardNo=0, NodeID=2, SlotID=0, Polarity=1)"}));
     QCOMPARE(s.ctl<QCheckBox>("ck_svon")->text(), QString("PWR ON"));
     QVERIFY(s.shown("btnPELpo"));
     QCOMPARE(s.ctl<QLabel>("lb1_8")->text(), QString("PWRON")); // a module, not a drive

@@ -89,11 +89,25 @@ void ServoPanel::connectHandlers()
     });
     ui::onToggled(this, box("ck_svon"),
                   [card, node](bool on) { cardlib::_RVK_01_ipo_set_svon(card, node, 0, on ? 1 : 0); });
-    for (int i = 0; i < 2; ++i)
-        ui::onToggled(this, r->findChild<QRadioButton *>(ui::arrayName("opsvon", i)), [card, node, i](bool on) {
-            if (on)
-                cardlib::_RVK_01_set_nl_4px_svon_polarity(card, node, 0, static_cast<int16_t>(i));
+    for (int i = 0; i < 2; ++i) {
+        auto *option = r->findChild<QRadioButton *>(ui::arrayName("opsvon", i));
+        ui::onToggled(this, option, [this, card, node, i](bool on) {
+            if (!on || settingSvon_)
+                return;
+            svonUnsent_ = false;
+            cardlib::_RVK_01_set_nl_4px_svon_polarity(card, node, 0, static_cast<int16_t>(i));
         });
+        // "H" is shown from the start without being sent: a click on it then
+        // still sends it, although the option does not change.
+        QObject::connect(option, &QRadioButton::clicked, option, [this, card, node, i] {
+            if (!svonUnsent_)
+                return;
+            run([&] {
+                svonUnsent_ = false;
+                cardlib::_RVK_01_set_nl_4px_svon_polarity(card, node, 0, static_cast<int16_t>(i));
+            });
+        });
+    }
     for (const char *n : {"cmdRalm", "cmd_ralm"})
         ui::onClick(this, button(n), [card, node] { cardlib::_RVK_01_set_ralm(card, node, 0); });
     ui::onToggled(this, box("ckDO2"),
@@ -204,6 +218,8 @@ void ServoPanel::onLoad()
     }
     s.PulseAxisPanel = kFalse;
 
+    lastMinus_ = false;
+    svonUnsent_ = false;
     loaded_ = false;
     layoutMode(PtoP);
     option_[PtoP]->setChecked(true);
@@ -378,11 +394,14 @@ bool ServoPanel::jogMove(bool minus)
         return true;
     }
     mem.lastJogMinus = minus ? 1 : 0;
+    lastMinus_ = minus;
     return true;
 }
 
 void ServoPanel::stop()
 {
+    // A stop ends the shuttle too, or the next tick would start the way back.
+    repeat_->setChecked(false);
     const int16_t card = static_cast<int16_t>(card_), node = static_cast<int16_t>(node_);
     double &tdec = busConfig().PtpDecTime[entry()];
     // Unreadable text keeps the stored time: a stop must never be lost.

@@ -98,6 +98,9 @@ class ServoPanel : public NodePanel {
     bool alarmBlink_ = false;
     bool settingBox_ = false; // a box is being set from code: its change stores nothing
     bool settingPolarity_ = false;
+    bool settingSvon_ = false; // the servo-on polarity is being shown, not chosen
+    bool svonUnsent_ = false;  // the shown polarity was never sent to the module
+    bool lastMinus_ = false;   // this panel's last move, which Repeat reverses
 
     // What the poll shows and reads, found once when the controls are built
     // (the engineering page's boxes are null until that page exists).

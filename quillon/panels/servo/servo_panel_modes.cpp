@@ -99,8 +99,10 @@ void ServoPanel::modeClick(int mode)
     if (mode == PtoP || mode == Continue) {
         for (QCheckBox *b : {repeat_, scurve_, abs_, ipModeBox_})
             b->setEnabled(true);
+        // Only this axis's arming is sent again: the card-wide start belongs to
+        // the user's untick of Sync, never to a mode click.
         if (ipMode())
-            syncWork(sync_->isChecked()); // as a click on the Sync box would do
+            cardlib::_RVK_01_sync_move_config(card, node, 0, sync_->isChecked() ? 1 : 0);
         int32_t command = 0;
         cardlib::_RVK_01_get_servo_command(card, node, 0, &command);
         cardlib::_RVK_01_set_command(card, node, 0, command);

@@ -40,8 +40,14 @@ void ServoPanel::firstTickLayout()
     r->findChild<QWidget *>("cmdServoOn")->setVisible(!pulseLayout);
     for (const char *n : {"Shape2_16", "Shape2_17", "lblDI1", "lblDI2"})
         r->findChild<QWidget *>(n)->setVisible(pulseLayout);
-    if (pulseLayout)
+    if (pulseLayout) {
+        // The module's polarity cannot be read back: "H" is shown, not sent,
+        // so that opening the panel never flips the enable output.
+        settingSvon_ = true;
         r->findChild<QRadioButton *>("opsvon_0")->setChecked(true);
+        settingSvon_ = false;
+        svonUnsent_ = true;
+    }
     layoutDone_ = true;
 }
 
@@ -184,15 +190,15 @@ void ServoPanel::tick()
     bool done = false;
     showMotionState(done);
 
-    if (repeat_->isChecked()) {
+    // Repeat shuttles only in the two modes that have a distance and a way
+    // back; it alternates from this panel's own last move, as another
+    // panel of the same node id may be moving another card's axis.
+    const int mode = storedMode();
+    if (repeat_->isChecked() && (mode == PtoP || mode == Continue)) {
         const bool ready = ipMode() ? done : (statusWord_ & 0x400) != 0;
-        if (ready) {
-            const bool lastMinus =
-                state::app().ServoMemory[static_cast<size_t>((node_ - 1) % state::kNodes)].lastJogMinus != 0;
-            // A repeat that cannot move ends the repeat, with one message.
-            if (!jog(!lastMinus))
-                repeat_->setChecked(false);
-        }
+        // A repeat that cannot move ends the repeat, with one message.
+        if (ready && !jog(!lastMinus_))
+            repeat_->setChecked(false);
     }
     if (shown_.ralm && shown_.ralm->isChecked())
         for (int i = 0; i < 2; ++i)
