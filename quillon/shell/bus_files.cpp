@@ -15,39 +15,59 @@ namespace cfg = quillon::config;
 // The automatic file is written only from tables this run took in: read
 // from a file, the defaults, or a second-card window the user worked in.
 // Otherwise a run whose second cards never loaded would replace a good file.
-void saveSecondCardAutoFile()
+bool saveSecondCardAutoFile()
 {
-    if (app().N750TablesHeld)
-        SaveN750ConfigAs(state::autoN750FileName());
+    return !app().N750TablesHeld || SaveN750ConfigAs(state::autoN750FileName());
 }
 
 void loadSecondCardAutoFile()
 {
-    if (!LoadN750ConfigFrom(state::autoN750FileName())) {
+    const QString path = state::autoN750FileName();
+    if (!QFileInfo::exists(path)) {
+        // A machine without the file yet starts from the defaults; the file
+        // appears when they are saved.
+        rememberN750Path(path);
+        loadSecondCardDefaults();
+        return;
+    }
+    if (!LoadN750ConfigFrom(path)) {
         loadSecondCardDefaults();
         ui::msg("File Loading Error!! Default Value Loaded!");
     }
 }
 
-static void rememberN750Path(const QString &path)
+void rememberN750Path(const QString &path)
 {
     QSettings s("Quillon", "Quillon");
     s.setValue("RecentFilePathsN750/0", path);
 }
 
+bool WriteN750File(const QString &path)
+{
+    if (state::WriteN750Config(path) == 0)
+        return true;
+    ui::msg("Error Saving Config!! File Name:" + path);
+    return false;
+}
+
+bool ReadN750File(const QString &path)
+{
+    if (state::ReadN750Config(path) != 0)
+        return false;
+    app().N750TablesHeld = kTrue;
+    return true;
+}
+
 bool SaveN750ConfigAs(const QString &path)
 {
     rememberN750Path(path);
-    return state::WriteN750Config(path) == 0;
+    return WriteN750File(path);
 }
 
 bool LoadN750ConfigFrom(const QString &path)
 {
     rememberN750Path(path);
-    if (state::ReadN750Config(path) != 0)
-        return false;
-    app().N750TablesHeld = kTrue;
-    return true;
+    return ReadN750File(path);
 }
 
 void loadSecondCardDefaults()

@@ -15,17 +15,21 @@ using state::loadBusDefaults;
 
 // The automatic second-card file "auto_save_N750.cfg". The save writes only
 // tables this run has taken in (loaded, defaulted, or worked on in a
-// second-card window); a failed load falls back to the defaults with
-// "File Loading Error!! Default Value Loaded!".
-void saveSecondCardAutoFile();
+// second-card window) and is false only when such tables could not be
+// written; a missing file loads the defaults silently, an unreadable one
+// falls back to them with "File Loading Error!! Default Value Loaded!".
+bool saveSecondCardAutoFile();
 void loadSecondCardAutoFile();
-// The second-card tables written to or read from a chosen file, the path
-// remembered as the second card's recent file. A save shows no message and a
-// load only the file's own ("N750 Cfg File Version Error", "loading error");
-// the callers add theirs. No defaults are loaded; false when the file was
-// not written or not read.
+// The second-card tables written to or read from a file. A failed write
+// says "Error Saving Config!! File Name:" + path; a load shows only the
+// file's own messages ("N750 Cfg File Version Error", "loading error") and
+// loads no defaults. False when the file was not written or not read.
+bool WriteN750File(const QString &path);
+bool ReadN750File(const QString &path);
+// The same, remembering the path as the automatic file's recent path.
 bool SaveN750ConfigAs(const QString &path);
 bool LoadN750ConfigFrom(const QString &path);
+void rememberN750Path(const QString &path);
 void loadSecondCardDefaults();
 
 } // namespace shell

@@ -207,10 +207,10 @@ void MainWindow::nodeClick(QTreeWidgetItem *item)
             }
         };
         if (has(text, "N750 CardID")) {
-            if (number != s.CurrentN750CardNo) {
-                saveSecondCardAutoFile();
+            // A failed save keeps the tables: a reload would replace the
+            // user's settings since the last save with the old file.
+            if (number != s.CurrentN750CardNo && saveSecondCardAutoFile())
                 loadSecondCardAutoFile();
-            }
             s.CurrentN750CardNo = static_cast<int16_t>(number);
             selectOtherCard(true, "frm_N750_Maindisplay", "PCI- N750 Card No:");
         } else if (has(text, "J904 CardID")) {

@@ -209,13 +209,16 @@ void MainWindow::connectMenus()
         const QString path = ui::dialogs().saveFile("Save Configuration_N750", QString(), kN750Filter);
         if (path.isEmpty())
             return;
+        // The File menu keeps its own recent path, apart from the automatic file's.
         remember("PLVQ", "0", path);
-        if (!SaveN750ConfigAs(path))
-            ui::msg("Error Saving Config!! File Name:" + path);
+        WriteN750File(path);
     });
     on("menuFile_loadconfigN750", [] {
         const QString path = ui::dialogs().openFile("Load Configuration_N750", QString(), kN750Filter);
-        if (!path.isEmpty() && !LoadN750ConfigFrom(path))
+        if (path.isEmpty())
+            return;
+        remember("PLVQ", "0", path);
+        if (!ReadN750File(path))
             ui::msg("File Loading Error!!");
     });
     on("menu_loaddefaultN750", [] { loadSecondCardDefaults(); });

@@ -425,9 +425,15 @@ void MenusTest::secondCardFileItems()
     QCOMPARE(QSettings("PLVQ", "PLVQ").value("RecentFilePaths/0").toString(), path);
     QCOMPARE(QFileInfo(path).size(), qint64(7392));
     QVERIFY(f.bench.messages().isEmpty());
+    // The File menu keeps its own recent path; the automatic file's stays.
+    const QString automatic = QSettings("Quillon", "Quillon").value("RecentFilePathsN750/0").toString();
+    QVERIFY(automatic.endsWith("auto_save_N750.cfg"));
+    QSettings("PLVQ", "PLVQ").setValue("RecentFilePaths/0", QString());
     f.bench.dialogs().files = {path};
     f.w->menuItem("menuFile_loadconfigN750")->trigger();
     QVERIFY(f.bench.messages().isEmpty());
+    QCOMPARE(QSettings("PLVQ", "PLVQ").value("RecentFilePaths/0").toString(), path);
+    QCOMPARE(QSettings("Quillon", "Quillon").value("RecentFilePathsN750/0").toString(), automatic);
 
     // A save that cannot be written says so and claims nothing.
     const QString folder = f.bench.workDir() + "/a-folder.cfg";

@@ -631,7 +631,11 @@ void N750DisplayTest::failedAutomaticLoadGivesTheDefaults()
 {
     WindowFixture f(twoSecondCards());
     state::n750Config().N750CamA[0] = 5;
-    f.w->searchCard(); // no file yet
+    QFile bad(f.bench.workDir() + "/auto_save_N750.cfg"); // a file that cannot be read as one
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("short");
+    bad.close();
+    f.w->searchCard();
     QVERIFY(f.bench.messages().contains("File Loading Error!! Default Value Loaded!"));
     QCOMPARE(state::n750Config().N750CamA[0], 1);
     QCOMPARE(f.bench.callsOf("_n750_set_electronic_cam").size(), 8);

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "state/n750_tables.h"
 #include "ui/form_timer.h"
 #include "window_fixture.h"
 
@@ -32,6 +33,8 @@ class ShellLifecycleTest : public QObject {
     void savedConfigurationSurvivesTablesNeverLoaded_data();
     void savedConfigurationSurvivesTablesNeverLoaded();
     void missingAutomaticFileLoadsTheDefaults();
+    void firstVisitOfAnotherCardSaysNothing();
+    void failedSecondCardSaveIsSaidAndKeepsTheTables();
     void shortAutomaticFileIsReadAsItStands();
     void aboutIsACommand();
     void perCardWindowsCountThemselvesOpen_data();
@@ -280,6 +283,43 @@ void ShellLifecycleTest::missingAutomaticFileLoadsTheDefaults()
     quillon::config::BusConfig saved;
     QVERIFY(quillon::config::ReadBusConfig(saved, path.toStdString()));
     QCOMPARE(saved.LineAccTime[1], 0.1);
+}
+
+// On a fresh machine no card has its automatic file yet: going to another
+// card's slaves loads that card's defaults without a word.
+void ShellLifecycleTest::firstVisitOfAnotherCardSaysNothing()
+{
+    WindowFixture f(sim::Bench::defaultBenchText());
+    f.w->searchCard();
+    f.w->scanSlave();
+    QVERIFY2(f.bench.messages().isEmpty(), qPrintable(f.bench.messages().join("; ")));
+    for (const QString &entry : f.treeTexts())
+        if (entry.contains("Slave: 1 ,")) {
+            f.click(entry);
+            break;
+        }
+    QCOMPARE(app().CurrentCardNo, int16_t(1));
+    QVERIFY2(f.bench.messages().isEmpty(), qPrintable(f.bench.messages().join("; ")));
+}
+
+// Switching second cards saves the automatic file, then reads it back. When
+// the save fails the user hears of it and keeps what they set since.
+void ShellLifecycleTest::failedSecondCardSaveIsSaidAndKeepsTheTables()
+{
+    WindowFixture f(sim::Bench::defaultBenchText());
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.click("N750 CardID 0");
+    QVERIFY(f.bench.messages().isEmpty());
+    auto &tables = state::n750Config();
+    tables.N750MaxSpeed[1] = 4321;
+    // The file cannot be written (a folder stands in its place: read-only
+    // folders do not stop a test run as root).
+    const QString path = state::autoN750FileName();
+    QVERIFY(QDir().mkpath(path));
+    f.click("N750 CardID 1");
+    QCOMPARE(f.bench.messages(), QStringList{"Error Saving Config!! File Name:" + path});
+    QCOMPARE(tables.N750MaxSpeed[1], 4321);
 }
 
 void ShellLifecycleTest::shortAutomaticFileIsReadAsItStands()
