@@ -16,6 +16,7 @@
 #include "state/n750_tables.h"
 #include "ui/controls.h"
 #include "ui/form_timer.h"
+#include "ui/user_slider.h"
 #include "window_fixture.h"
 #include "window_helpers.h"
 
@@ -186,6 +187,9 @@ void N750PulseIoTest::fastModeChangesTheRate()
     QCOMPARE(state::n750Config().N750PulseOutFast[0], fastBefore ? 0 : 1);
 }
 
+// Slider rows that are not keys.
+constexpr int kAccessibilitySet = -1, kWheel = -2;
+
 void N750PulseIoTest::sliderActsOnlyForTheUser_data()
 {
     QTest::addColumn<int>("key");
@@ -197,6 +201,10 @@ void N750PulseIoTest::sliderActsOnlyForTheUser_data()
     QTest::newRow("Up") << int(Qt::Key_Up) << 11 << "8.53KHz";
     QTest::newRow("Left") << int(Qt::Key_Left) << 9 << "10.24KHz";
     QTest::newRow("Down") << int(Qt::Key_Down) << 9 << "10.24KHz";
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << "102.40KHz";
+    QTest::newRow("End") << int(Qt::Key_End) << 31 << "3.20KHz";
+    QTest::newRow("accessibility tool") << kAccessibilitySet << 20 << "4.88KHz";
+    QTest::newRow("mouse wheel") << kWheel << 13 << "7.31KHz";
 }
 
 void N750PulseIoTest::sliderActsOnlyForTheUser()
@@ -206,27 +214,35 @@ void N750PulseIoTest::sliderActsOnlyForTheUser()
     QFETCH(QString, rate);
     PulseDialog d(0, [] { Pulse{.width = 2, .fast = 0}.storeFor(0); });
     d.f.bench.clear();
-    // A value set by code is not the user's: nothing stored, shown or sent.
-    d.slider()->setValue(10);
+    // A value shown by code is not the user's: nothing stored, shown or sent.
+    static_cast<ui::UserSlider *>(d.slider())->showValue(10);
     QCOMPARE(d.rate(), QString("34.13KHz"));
     QCOMPARE(state::n750Config().N750PulseOutWidth[0], 2);
     QVERIFY(d.calls().isEmpty());
-    // Neither is the wheel.
-    QWheelEvent wheel(QPointF(5, 5), d.slider()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(d.slider(), &wheel);
-    QCOMPARE(d.slider()->value(), 10);
 
-    QTest::keyClick(d.slider(), Qt::Key(key));
+    // Every way a user (or the tool acting for them) moves it is.
+    if (key == kAccessibilitySet) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(d.slider());
+        QVERIFY(a && a->valueInterface());
+        a->valueInterface()->setCurrentValue(value);
+    } else if (key == kWheel) {
+        QWheelEvent wheel(QPointF(5, 5), d.slider()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(d.slider(), &wheel);
+    } else {
+        QTest::keyClick(d.slider(), Qt::Key(key));
+    }
     QCOMPARE(d.slider()->value(), value);
     QCOMPARE(d.rate(), rate);
     QCOMPARE(state::n750Config().N750PulseOutWidth[0], value);
     QCOMPARE(d.calls(),
              QStringList{"_n750_set_pls_outwidth(CardNo=0, AxisNo=0, Width=" + QString::number(value) + ")"});
 
-    // A click on the slider takes its value as the user left it.
+    // A click that puts the handle where it points (the middle button) is sent once, on release.
+    static_cast<ui::UserSlider *>(d.slider())->showValue(0);
     d.f.bench.clear();
-    QTest::mouseClick(d.slider(), Qt::LeftButton, {}, QPoint(d.slider()->width() - 3, d.slider()->height() / 2));
+    QTest::mouseClick(d.slider(), Qt::MiddleButton, {}, QPoint(d.slider()->width() - 3, d.slider()->height() / 2));
+    QVERIFY(d.slider()->value() > 0);
     QCOMPARE(state::n750Config().N750PulseOutWidth[0], d.slider()->value());
     QCOMPARE(d.calls(), QStringList{"_n750_set_pls_outwidth(CardNo=0, AxisNo=0, Width=" +
                                     QString::number(d.slider()->value()) + ")"});

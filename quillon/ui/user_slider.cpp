@@ -1,7 +1,5 @@
 #include "user_slider.h"
 
-#include <QKeyEvent>
-
 #include "form.h"
 
 namespace ui {
@@ -10,6 +8,11 @@ UserSlider::UserSlider(QWidget *parent, const QString &name, Qt::Orientation o) 
 {
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);
+    // Without tracking a drag changes the value once, on release; every other
+    // way of moving it (keys, clicks, the wheel, setValue from an
+    // accessibility tool) changes it at once. Each such change is the user's.
+    setTracking(false);
+    QObject::connect(this, &QAbstractSlider::valueChanged, this, [this] { changed(); });
 }
 
 void UserSlider::onUserMove(Form *f, std::function<void()> fn)
@@ -18,42 +21,21 @@ void UserSlider::onUserMove(Form *f, std::function<void()> fn)
     fn_ = std::move(fn);
 }
 
-void UserSlider::userMoved()
+void UserSlider::showValue(int v)
 {
-    if (!fn_)
+    fromCode_ = true;
+    setValue(v);
+    fromCode_ = false;
+}
+
+void UserSlider::changed()
+{
+    if (fromCode_ || !fn_)
         return;
     if (form_)
         form_->run(fn_);
     else
         runAction(fn_);
-}
-
-void UserSlider::mouseReleaseEvent(QMouseEvent *e)
-{
-    QSlider::mouseReleaseEvent(e);
-    userMoved();
-}
-
-void UserSlider::keyPressEvent(QKeyEvent *e)
-{
-    QSlider::keyPressEvent(e);
-    switch (e->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        userMoved();
-        break;
-    default:
-        break;
-    }
-}
-
-void UserSlider::wheelEvent(QWheelEvent *e)
-{
-    e->ignore();
 }
 
 } // namespace ui

@@ -1,7 +1,7 @@
 // A slider that tells a user's move from a value set by code: its handler
-// runs when the user releases the mouse on it (a click or the end of a drag)
-// and after a Page Up, Page Down or arrow key moved it, never on setValue().
-// The mouse wheel is ignored, so the value never changes without the handler.
+// runs after every change that code did not make (a click, the end of a
+// drag, any key, the wheel, an accessibility tool setting the value), never
+// on showValue(). A drag runs it once, when the slider is let go.
 #pragma once
 
 #include <QSlider>
@@ -16,17 +16,15 @@ class UserSlider : public QSlider {
     UserSlider(QWidget *parent, const QString &name, Qt::Orientation o = Qt::Horizontal);
     // The handler, run through the form like every control's.
     void onUserMove(Form *f, std::function<void()> fn);
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
+    // Shows a value without running the handler.
+    void showValue(int v);
 
   private:
-    void userMoved();
+    void changed();
 
     Form *form_ = nullptr;
     std::function<void()> fn_;
+    bool fromCode_ = false;
 };
 
 } // namespace ui

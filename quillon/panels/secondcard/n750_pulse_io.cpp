@@ -59,7 +59,7 @@ void N750PulseIo::onLoad()
     takeCard();
     axis_ = 0;
     refresh();
-    slider_->setValue(state::n750Config().N750PulseOutWidth[entry()]);
+    slider_->showValue(state::n750Config().N750PulseOutWidth[entry()]);
     sliderMoved();
     timer_->setEnabled(true);
 }
@@ -67,7 +67,7 @@ void N750PulseIo::onLoad()
 void N750PulseIo::onActivate()
 {
     refresh();
-    slider_->setValue(state::n750Config().N750PulseOutWidth[entry()]);
+    slider_->showValue(state::n750Config().N750PulseOutWidth[entry()]);
     sliderMoved();
     text2()->setEnabled(false);
 }
@@ -77,7 +77,7 @@ void N750PulseIo::refresh()
     const auto &t = state::n750Config();
     const size_t i = entry();
     showAxisText();
-    slider_->setValue(t.N750PulseOutWidth[i]);
+    slider_->showValue(t.N750PulseOutWidth[i]);
     {
         const QSignalBlocker quiet(fast_); // its handling runs once, below
         fast_->setChecked(t.N750PulseOutFast[i] != 0);
