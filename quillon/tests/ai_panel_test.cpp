@@ -120,6 +120,7 @@ class AiPanelTest : public QObject {
     void picturePointerInUserUnits();
     void pictureDenseCurve();
     void loadAppliesTheModulesCodes();
+    void unreadCodesAreNotApplied();
     void scaling_data();
     void scaling();
     void rangeEveryTickNumbersEvery80th();
@@ -273,6 +274,44 @@ void AiPanelTest::loadAppliesTheModulesCodes()
     p->ctl<QComboBox>("cbo_FrameType")->setCurrentIndex(2);
     QVERIFY(!p->ctl<QGroupBox>("Frame_Data")->isHidden());
     QVERIFY(p->ctl<QGroupBox>("Frame_Select")->isHidden());
+}
+
+// A module off the ring answers no range, averaging or rate: loading sends
+// no code (0 would be a guess), chooses none and says so on each box until
+// the user chooses one.
+void AiPanelTest::unreadCodesAreNotApplied()
+{
+    WindowFixture f(aiBench(kK01));
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.bench.control({"fault", "drop", "1", "7"});
+    f.bench.clear();
+    f.click(entryOf(kK01));
+    auto *p = static_cast<AiPanel *>(shell::panels().form("frm4AI", 1, 6));
+    QVERIFY(p && p->isLoaded());
+    p->timer1()->setEnabled(false);
+    for (const char *get :
+         {"_RVK_01_get_4ai_conversion_time", "_RVK_01_get_4ai_input_range", "_RVK_01_get_4ai_average_mode"})
+        QVERIFY(!f.bench.callsOf(get).isEmpty());
+    for (const char *set :
+         {"_RVK_01_set_4ai_conversion_time", "_RVK_01_set_4ai_input_range", "_RVK_01_set_4ai_average_mode"})
+        QCOMPARE(f.bench.callsOf(set), QStringList{});
+    QStringList boxes{"cbo_CTime"};
+    for (int ch = 0; ch < 4; ++ch)
+        boxes << ui::arrayName("Cbo_Mode", ch) << ui::arrayName("cbo_avg", ch);
+    for (const QString &name : boxes) {
+        auto *c = p->ctl<QComboBox>(name);
+        QCOMPARE(c->currentIndex(), -1);
+        QVERIFY2(c->toolTip().contains("could not be read"), qPrintable(name));
+    }
+    QVERIFY(p->ctl<QComboBox>("Cbo_Mode_2")->toolTip().contains("CH 2"));
+
+    f.bench.control({"set", "slave", "1", "7", "present", "1"});
+    p->ctl<QComboBox>("Cbo_Mode_2")->setCurrentIndex(3);
+    QCOMPARE(f.bench.callsOf("_RVK_01_set_4ai_input_range").size(), 1);
+    QVERIFY(p->ctl<QComboBox>("Cbo_Mode_2")->toolTip().isEmpty());
+    QVERIFY(!p->ctl<QComboBox>("Cbo_Mode_1")->toolTip().isEmpty());
+    p->unload();
 }
 
 // A reading scaled on its channel's range, cut toward zero after 4 decimals.

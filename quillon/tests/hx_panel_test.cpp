@@ -94,6 +94,7 @@ class HxPanelTest : public QObject {
   private slots:
     void layout_data();
     void layout();
+    void loadWritesEachPortBackOnce_data();
     void loadWritesEachPortBackOnce();
     void clickWritesAllFourPorts();
     void wiredLampsFreezeWithASilentModule();
@@ -149,12 +150,36 @@ void HxPanelTest::layout()
     o.p->unload();
 }
 
+void HxPanelTest::loadWritesEachPortBackOnce_data()
+{
+    QTest::addColumn<bool>("silent"); // output module 0 does not answer
+    QTest::addColumn<QStringList>("writes");
+    QTest::newRow("output module answers") << false << QStringList{setOut(9, 0, 0)};
+    QTest::newRow("output module silent") << true << QStringList{};
+}
+
+// Each port whose word was read gets it back once; a port that answers no
+// read (no module there, or a silent one) gets nothing, and its frame says so.
 void HxPanelTest::loadWritesEachPortBackOnce()
 {
-    Open o(9);
-    QCOMPARE(o.calls("_RVK_01_set_nl_output_value"),
-             (QStringList{setOut(9, 0, 0), setOut(9, 1, 0), setOut(9, 2, 0), setOut(9, 3, 0)}));
-    o.p->unload();
+    QFETCH(bool, silent);
+    QFETCH(QStringList, writes);
+    WindowFixture f(couplerBench());
+    f.w->searchCard();
+    f.w->scanSlave();
+    if (silent)
+        f.bench.control({"fault", "hx-module", "1", "9", "0", "on"});
+    f.bench.clear();
+    f.click("W01 HX1SR Slave: 1 , 9");
+    auto *p = dynamic_cast<HxPanel *>(shell::panels().form("frmHXIO", 1, 8));
+    QVERIFY(p && p->isLoaded());
+    QStringList sent;
+    for (const QString &c : f.bench.callsOf("_RVK_01_set_nl_output_value"))
+        sent << c.left(c.lastIndexOf(" = "));
+    QCOMPARE(sent, writes);
+    QCOMPARE(f.bench.callsOf("_RVK_01_get_nl_output_value").size(), 4);
+    QCOMPARE(p->ctl<QGroupBox>("fmDOutput_0")->toolTip().contains("could not be read"), silent);
+    p->unload();
 }
 
 // Box 15 of output module 0 sets bit 15 of port 0: a negative word; the

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <stdexcept>
 
 #include "cardlib_calls.h"
 #include "panels/modules/dio_panel.h"
@@ -137,9 +138,15 @@ class ModulePanelsTest : public QObject {
     void outputAllRepaintsOnly();
     void activeResendsTheCacheAndCloseDeactivates();
     void loadWritesWholeWords();
+    void loadKeepsMixedErrorHandles_data();
+    void loadKeepsMixedErrorHandles();
+    void failedReadsWriteNothing_data();
+    void failedReadsWriteNothing();
     void wiredOutputsLightInputs();
     void jogAndHandwheelExcludeEachOther();
     void enableRefusals();
+    void switchOffsAlwaysGo_data();
+    void switchOffsAlwaysGo();
     void autoResetsTheAlarm();
     void filterText();
     void countersAndClear();
@@ -322,6 +329,112 @@ void ModulePanelsTest::loadWritesWholeWords()
     }
 }
 
+void ModulePanelsTest::loadKeepsMixedErrorHandles_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QList<int>>("modes"); // by output port, as the module holds them
+    QTest::newRow("NL-64S") << entryOf("NL-64S DIO", 5, 100) << "frmDio" << 5 << QList<int>{0, 1, 0, 1};
+    QTest::newRow("NL-64Q") << entryOf("NL-64Q", 6, 100) << "frm64Q" << 6 << QList<int>{0, 1};
+    QTest::newRow("HX1SR, two output modules") << entryOf("HX1SR", 7, 100) << "frmHXIO" << 7 << QList<int>{1, 0};
+}
+
+// A module whose ports hold different error-handle modes shows "Error
+// handle" ticked and keeps every mode: opening sends no mode and leaves the
+// module as it was. A click afterwards still gives every port its mode.
+void ModulePanelsTest::loadKeepsMixedErrorHandles()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, form);
+    QFETCH(int, node);
+    QFETCH(QList<int>, modes);
+    WindowFixture f(bench({motionCard(1, 100,
+                                      R"([{"node": 5, "kind": "NL-64S"}, {"node": 6, "kind": "NL-64Q"},
+                                          {"node": 7, "kind": "HX1SR",
+                                           "modules": [{"socket": 0, "type": "output"},
+                                                       {"socket": 1, "type": "output"}]}])")}));
+    f.w->searchCard();
+    f.w->scanSlave();
+    const auto n = static_cast<int16_t>(node);
+    ui::runAction([&] {
+        for (int16_t p = 0; p < modes.size(); ++p) {
+            QCOMPARE(cardlib::_RVK_01_set_nl_output_value_error_handle(1, n, 0, p, static_cast<int16_t>(modes[p])),
+                     int16_t(0));
+            cardlib::_RVK_01_set_nl_output_value(1, n, 0, p, static_cast<int16_t>(0x101 << p));
+        }
+    });
+    const std::string before = f.bench.control({"show"});
+    f.bench.clear();
+    f.click(entry);
+    ui::Form *p = shell::panels().form(form, 1, node - 1);
+    QVERIFY(p && p->isLoaded());
+    auto *handle = p->ctl<QCheckBox>("chkOutputErrorHandle");
+    QVERIFY(handle->isChecked());
+    QVERIFY(handle->toolTip().isEmpty());
+    QCOMPARE(f.bench.callsOf("_RVK_01_set_nl_output_value_error_handle"), QStringList{});
+    QCOMPARE(f.bench.control({"show"}), before);
+
+    handle->setChecked(false);
+    const QStringList writes = f.bench.callsOf("_RVK_01_set_nl_output_value_error_handle");
+    for (int q = 0; q < modes.size(); ++q)
+        QVERIFY2(writes.contains("_RVK_01_set_nl_output_value_error_handle" + port(node, q, "Mode=0") + " = 0"),
+                 qPrintable(writes.join('\n')));
+    p->unload();
+}
+
+void ModulePanelsTest::failedReadsWriteNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("ports"); // output frames
+    QTest::newRow("NL-64S") << "NL-64S DIO" << 5 << 4;
+    QTest::newRow("NL-32Q") << "NL-32Q" << 3 << 1;
+    QTest::newRow("NL-64Q") << "NL-64Q" << 6 << 2;
+}
+
+// A module off the ring answers no read: loading writes no word (0 would
+// drop live outputs) and no mode, shows no output and marks the frames and
+// "Error handle" as unread; "Active" sends no unknown word either. A
+// switch clicked later makes its port's word known again.
+void ModulePanelsTest::failedReadsWriteNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, node);
+    QFETCH(int, ports);
+    WindowFixture f(moduleBench(100));
+    f.w->searchCard();
+    f.w->scanSlave();
+    f.bench.control({"fault", "drop", "1", std::to_string(node)});
+    f.bench.clear();
+    f.click(entryOf(kind, node, 100));
+    ui::Form *p = nullptr;
+    for (const char *k : {"frmDio", "frm32Q", "frm64Q"})
+        if (ui::Form *form = shell::panels().form(k, 1, node - 1); form && form->isLoaded())
+            p = form;
+    QVERIFY(p);
+    QVERIFY(!f.bench.callsOf("_RVK_01_get_nl_output_value").isEmpty());
+    QCOMPARE(f.bench.callsOf("_RVK_01_set_nl_output_value"), QStringList{});
+    QCOMPARE(f.bench.callsOf("_RVK_01_set_nl_output_value_error_handle"), QStringList{});
+    auto *handle = p->ctl<QCheckBox>("chkOutputErrorHandle");
+    QVERIFY(!handle->isChecked());
+    QVERIFY(handle->toolTip().contains("could not be read"));
+    for (int j = 0; j < ports; ++j)
+        QVERIFY(p->ctl<QGroupBox>(ui::arrayName("fmDOutput", j))->toolTip().contains("could not be read"));
+    for (int k = 0; k < 16 * ports; ++k)
+        QVERIFY(!p->ctl<ui::PictureSwitch>(ui::arrayName("Check1", k))->isChecked());
+    p->ctl<QCheckBox>("chkOutputEnable")->setChecked(true);
+    QCOMPARE(f.bench.callsOf("_RVK_01_set_nl_output_value"), QStringList{});
+
+    f.bench.control({"set", "slave", "1", std::to_string(node), "present", "1"});
+    p->ctl<ui::PictureSwitch>("Check1_0")->setChecked(true);
+    QCOMPARE(f.bench.callsOf("_RVK_01_set_nl_output_value").size(), 1);
+    QVERIFY(p->ctl<QGroupBox>("fmDOutput_0")->toolTip().isEmpty());
+    handle->setChecked(true);
+    QVERIFY(handle->toolTip().isEmpty());
+    p->unload();
+}
+
 // Wired modules: the NL-32S's active Y0 lights the NL-32R's X0; a bench
 // input lights Shape2_48; the NL-32Q sees its own outputs.
 void ModulePanelsTest::wiredOutputsLightInputs()
@@ -399,9 +512,106 @@ void ModulePanelsTest::enableRefusals()
     QVERIFY(s.allCalls().filter("enable").isEmpty());
     QCOMPARE(s.ctl<QLineEdit>("tx_speed_2")->text(), QString("12x")); // nothing typed is lost
     s.ctl<QLineEdit>("lb_demo_1")->setText("40000");                  // beyond 16 bits
+    // A switch-off needs none of the values: it is sent whatever the boxes hold.
+    s.f.bench.clear();
     s.ctl<QCheckBox>("ck_En")->setChecked(false);
-    QVERIFY(s.ctl<QCheckBox>("ck_En")->isChecked());
-    QVERIFY(s.f.bench.messages().last().contains("lb_demo_1"));
+    QVERIFY(!s.ctl<QCheckBox>("ck_En")->isChecked());
+    QCOMPARE(s.calls("_RVK_01_set_nl_mpg_axes_enable2").size(), 1);
+    QVERIFY(s.calls("_RVK_01_set_nl_mpg_axes_enable2")[0].contains("Enable=0"));
+    QVERIFY(s.f.bench.messages().isEmpty());
+    // The enable with it is refused.
+    s.ctl<QCheckBox>("ck_En")->setChecked(true);
+    QVERIFY(!s.ctl<QCheckBox>("ck_En")->isChecked());
+    QCOMPARE(s.f.bench.messages().size(), 1);
+    QVERIFY(s.f.bench.messages()[0].contains("lb_demo_1"));
+    QCOMPARE(s.calls("_RVK_01_set_nl_mpg_axes_enable2").size(), 1);
+}
+
+void ModulePanelsTest::switchOffsAlwaysGo_data()
+{
+    QTest::addColumn<QString>("on");      // the function on before
+    QTest::addColumn<QString>("box");     // a box then given a bad text
+    QTest::addColumn<QString>("text");    // that text
+    QTest::addColumn<bool>("dropped");    // the module then leaves the ring
+    QTest::addColumn<QString>("clicked"); // the box the user clicks
+    QTest::addColumn<QStringList>("enables");
+    QTest::addColumn<bool>("jog");   // ck_Jog afterwards
+    QTest::addColumn<bool>("wheel"); // ck_En afterwards
+    QTest::addColumn<int>("messages");
+    QTest::newRow("handwheel off, 40000 in a value box")
+        << "ck_En"
+        << "lb_demo_1"
+        << "40000" << false << "ck_En" << QStringList{"mpg 0"} << false << false << 0;
+    QTest::newRow("handwheel off, ratio not a number")
+        << "ck_En"
+        << "tx_Ratio_3"
+        << "x" << false << "ck_En" << QStringList{"mpg 0"} << false << false << 0;
+    QTest::newRow("jog off, speed not a number")
+        << "ck_Jog"
+        << "tx_speed_2"
+        << "12x" << false << "ck_Jog" << QStringList{"jog 0"} << false << false << 0;
+    QTest::newRow("jog over the handwheel with 40000 in its box")
+        << "ck_En"
+        << "lb_demo_1"
+        << "40000" << false << "ck_Jog" << QStringList{"mpg 0", "jog 1"} << true << false << 0;
+    QTest::newRow("handwheel over jog with a bad seconds box")
+        << "ck_Jog"
+        << "tx_sec_0"
+        << "x" << false << "ck_En" << QStringList{"jog 0", "mpg 1"} << false << true << 0;
+    QTest::newRow("handwheel's switch-off refused: jog stays off")
+        << "ck_En" << QString() << QString() << true << "ck_Jog" << QStringList{"mpg 0"} << false << true << 1;
+    QTest::newRow("jog's switch-off refused: handwheel stays off")
+        << "ck_Jog" << QString() << QString() << true << "ck_En" << QStringList{"jog 0"} << true << false << 1;
+}
+
+// A switch-off (the user's untick, or the other function's when one is
+// ticked) is sent whatever the boxes hold; the enable waits for the other
+// function's switch-off and is not sent when the card refuses that.
+void ModulePanelsTest::switchOffsAlwaysGo()
+{
+    QFETCH(QString, on);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(bool, dropped);
+    QFETCH(QString, clicked);
+    QFETCH(QStringList, enables);
+    QFETCH(bool, jog);
+    QFETCH(bool, wheel);
+    QFETCH(int, messages);
+    Panel s("NL-64R DIO", 4);
+    ui::runAction([] { cardlib::_RVK_01_set_servo(1, 8, 0, 1); });
+    s.ctl<QCheckBox>("ck_mpg")->setChecked(true);
+    QTest::mouseClick(s.ctl<QLabel>("Label4"), Qt::LeftButton);
+    s.ctl<QCheckBox>(on)->setChecked(true);
+    if (!box.isNull())
+        s.ctl<QLineEdit>(box)->setText(text);
+    if (dropped)
+        s.f.bench.control({"fault", "drop", "1", "4"});
+    s.f.bench.clear();
+    auto *c = s.ctl<QCheckBox>(clicked);
+    c->setChecked(!c->isChecked());
+    QStringList sent;
+    for (const QString &call : s.f.bench.calls()) {
+        const QString enable = call.section("Enable=", 1).left(1);
+        if (call.startsWith("_RVK_01_set_nl_jog_axes_enable"))
+            sent << "jog " + enable;
+        else if (call.startsWith("_RVK_01_set_nl_mpg_axes_enable2"))
+            sent << "mpg " + enable;
+    }
+    QCOMPARE(sent, enables);
+    QCOMPARE(s.ctl<QCheckBox>("ck_Jog")->isChecked(), jog);
+    QCOMPARE(s.ctl<QCheckBox>("ck_En")->isChecked(), wheel);
+    QCOMPARE(s.f.bench.messages().size(), messages);
+    // The module's handwheel turns only while it is on.
+    if (!dropped) {
+        bool turns = true;
+        try {
+            s.f.bench.control({"mpg", "1", "4", "1"});
+        } catch (const std::runtime_error &) {
+            turns = false;
+        }
+        QCOMPARE(turns, wheel);
+    }
 }
 
 // "Auto": an alarmed axis gets the handwheel off, its alarm reset and the

@@ -81,22 +81,34 @@ void AiPanel::onLoad()
     pic_->setScale(0, 0, 1000, 1000);
     pic_->clear();
 
+    // Choosing a code read here applies it again; a code that could not be
+    // read is neither chosen nor applied, so no guess reaches the module.
     fill(rate_, ai::rateTexts());
     int16_t code = 0;
-    cardlib::_RVK_01_get_4ai_conversion_time(card_, node_, 0, &code);
-    choose(rate_, code);
+    const bool rateRead = cardlib::_RVK_01_get_4ai_conversion_time(card_, node_, 0, &code) == 0;
+    markUnread(rate_, !rateRead, "Conversion time");
+    if (rateRead)
+        choose(rate_, code);
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<size_t>(i);
+        const auto ch = static_cast<int16_t>(i);
+        const QString channel = " of CH " + QString::number(i);
         fill(mode_[k], ai::rangeTexts());
         fill(avg_[k], ai::averageTexts());
         ui::sleepMs(1);
         code = 0;
-        cardlib::_RVK_01_get_4ai_input_range(card_, node_, 0, static_cast<int16_t>(i), &code);
-        choose(mode_[k], code);
-        codes_[k] = code;
+        const bool rangeRead = cardlib::_RVK_01_get_4ai_input_range(card_, node_, 0, ch, &code) == 0;
+        markUnread(mode_[k], !rangeRead, "Range" + channel);
+        codes_[k] = 0;
+        if (rangeRead) {
+            choose(mode_[k], code);
+            codes_[k] = code;
+        }
         code = 0;
-        cardlib::_RVK_01_get_4ai_average_mode(card_, node_, 0, static_cast<int16_t>(i), &code);
-        choose(avg_[k], code);
+        const bool averageRead = cardlib::_RVK_01_get_4ai_average_mode(card_, node_, 0, ch, &code) == 0;
+        markUnread(avg_[k], !averageRead, "Averaging" + channel);
+        if (averageRead)
+            choose(avg_[k], code);
     }
     fill(totalMode_, ai::rangeTexts());
     fill(totalAvg_, ai::averageTexts());
@@ -153,6 +165,7 @@ void AiPanel::rangeChosen(int channel, int code)
         return;
     const auto k = static_cast<size_t>(channel);
     timer1_->setEnabled(false);
+    markUnread(mode_[k], false, {});
     ui::setText(unit_[k], code == 5 ? "mA" : "V");
     cardlib::_RVK_01_set_4ai_input_range(card_, node_, 0, static_cast<int16_t>(channel), static_cast<int16_t>(code));
     ui::sleepMs(10);
@@ -166,6 +179,7 @@ void AiPanel::averageChosen(int channel, int code)
     if (code < 0)
         return;
     timer1_->setEnabled(false);
+    markUnread(avg_[static_cast<size_t>(channel)], false, {});
     cardlib::_RVK_01_set_4ai_average_mode(card_, node_, 0, static_cast<int16_t>(channel), static_cast<int16_t>(code));
     drawBackground();
     timer1_->setEnabled(true);
@@ -176,6 +190,7 @@ void AiPanel::rateChosen(int code)
     if (code < 0)
         return;
     timer1_->setEnabled(false);
+    markUnread(rate_, false, {});
     cardlib::_RVK_01_set_4ai_conversion_time(card_, node_, 0, static_cast<int16_t>(code));
     ui::sleepMs(20);
     drawBackground();

@@ -75,6 +75,7 @@ void DioPanel::onLoad()
     for (QGroupBox *f : outFrames_)
         f->hide();
     cache_.fill(0);
+    known_.fill(false);
 
     int16_t version = 0;
     cardlib::_RVK_01_get_slave_version(card_, node_, 0, &version);
@@ -112,25 +113,35 @@ void DioPanel::onLoad()
              {static_cast<QWidget *>(errHandle_), static_cast<QWidget *>(enable_), static_cast<QWidget *>(all_)})
             w->show();
         caption += " " + QString::number(outPoints) + "Out";
+        // What is read is shown under the guard: the error-handle box's
+        // handler would give every port one mode, and a switch would send a
+        // part of its port's word. The whole word is cached and sent once.
+        loading_ = true;
+        bool modesRead = true;
         for (int j = 0; j < outPorts_; ++j) {
             const auto port = static_cast<int16_t>(j);
-            outFrames_[static_cast<size_t>(j)]->show();
-            outFrames_[static_cast<size_t>(j)]->setTitle("Output Port: " + QString::number(j));
+            const auto jj = static_cast<size_t>(j);
+            outFrames_[jj]->show();
+            outFrames_[jj]->setTitle("Output Port: " + QString::number(j));
             int16_t mode = 0;
-            cardlib::_RVK_01_get_nl_output_value_error_handle(card_, node_, 0, port, &mode);
-            if (mode != 0)
+            if (cardlib::_RVK_01_get_nl_output_value_error_handle(card_, node_, 0, port, &mode) != 0)
+                modesRead = false;
+            else if (mode != 0)
                 errHandle_->setChecked(true);
             int16_t word = 0;
-            cardlib::_RVK_01_get_nl_output_value(card_, node_, 0, port, &word);
-            // The switches take the word under a guard, so that no partial
-            // word reaches the outputs; the whole word is cached and sent once.
-            loading_ = true;
+            // A word that could not be read is unknown, not 0: neither shown
+            // nor written back, and "Active" leaves that port alone.
+            known_[jj] = cardlib::_RVK_01_get_nl_output_value(card_, node_, 0, port, &word) == 0;
+            markUnread(outFrames_[jj], !known_[jj], "Output word");
+            if (!known_[jj])
+                continue;
             for (int i = 0; i < 16; ++i)
                 boxes_[static_cast<size_t>(j * 16 + i)]->setChecked((static_cast<uint16_t>(word) >> i) & 1);
-            loading_ = false;
-            cache_[static_cast<size_t>(j)] = wordOf(boxes_, j * 16);
-            cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, port, cache_[static_cast<size_t>(j)]);
+            cache_[jj] = wordOf(boxes_, j * 16);
+            cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, port, cache_[jj]);
         }
+        markUnread(errHandle_, !modesRead && !errHandle_->isChecked(), "Error handle");
+        loading_ = false;
     }
     setCaption(caption);
 
@@ -221,18 +232,25 @@ void DioPanel::outputClicked(int k)
     const int port = k / 16;
     const int16_t word = wordOf(boxes_, port * 16);
     cache_[static_cast<size_t>(port)] = word;
+    known_[static_cast<size_t>(port)] = true;
+    markUnread(outFrames_[static_cast<size_t>(port)], false, {});
     cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, static_cast<int16_t>(port), word);
 }
 
 void DioPanel::active(bool on)
 {
     for (int j = 0; j < outPorts_; ++j)
-        cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, static_cast<int16_t>(j), cache_[static_cast<size_t>(j)]);
+        if (known_[static_cast<size_t>(j)])
+            cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, static_cast<int16_t>(j),
+                                                 cache_[static_cast<size_t>(j)]);
     cardlib::_RVK_01_set_nl_output_active(card_, node_, 0, on ? 1 : 0);
 }
 
 void DioPanel::errorHandle(bool on)
 {
+    if (loading_)
+        return;
+    markUnread(errHandle_, false, {});
     for (int j = 0; j < outPorts_; ++j)
         cardlib::_RVK_01_set_nl_output_value_error_handle(card_, node_, 0, static_cast<int16_t>(j), on ? 1 : 0);
 }
@@ -280,17 +298,19 @@ void DioPanel::restore(QCheckBox *b, bool on)
 
 namespace {
 
-// The first box whose text is no value of its kind, or nullptr.
+// Reads every box into out (0 where a box holds no value of its kind) and
+// returns the first box without a value, or nullptr.
 template <class T, class Read>
 QLineEdit *readBoxes(const std::array<QLineEdit *, 4> &boxes, std::array<T, 4> &out, Read read)
 {
+    QLineEdit *bad = nullptr;
     for (size_t k = 0; k < 4; ++k) {
         const auto v = read(boxes[k]->text());
-        if (!v)
-            return boxes[k];
-        out[k] = static_cast<T>(*v);
+        out[k] = v ? static_cast<T>(*v) : T{};
+        if (!v && !bad)
+            bad = boxes[k];
     }
-    return nullptr;
+    return bad;
 }
 
 auto intOf(int bits)
@@ -303,65 +323,105 @@ void refuseBox(QLineEdit *box)
     ui::msg("Input Error: " + box->objectName() + " \"" + box->text() + "\"");
 }
 
-void reportEnable(int16_t rc)
+// The low 16 bits of an enable's result are 0 when the card took it; any
+// other code is shown.
+bool accepted(int16_t rc)
 {
     const int code = static_cast<uint16_t>(rc);
     if (code != 0)
         ui::msg("Servo On or Parameter Setting First Err:" + QString::number(code));
+    return code == 0;
 }
 
 } // namespace
 
-// Every box is read before anything is sent: a box that holds no number
-// refuses the whole change, which makes no call and leaves both enables as
-// they were.
+QLineEdit *DioPanel::readJog(JogArgs &a) const
+{
+    for (int k = 0; k < 4; ++k)
+        a.nodes[static_cast<size_t>(k)] = axisNode(k);
+    QLineEdit *bad = readBoxes(speed_, a.speeds, intOf(32));
+    QLineEdit *badSec = readBoxes(sec_, a.secs, [](const QString &t) { return ui::toReal(t); });
+    return bad ? bad : badSec;
+}
+
+QLineEdit *DioPanel::readMpg(MpgArgs &a) const
+{
+    for (int k = 0; k < 4; ++k)
+        a.nodes[static_cast<size_t>(k)] = axisNode(k);
+    QLineEdit *bad = readBoxes(ratio_, a.ratios, intOf(32));
+    QLineEdit *badSlope = readBoxes(slope_, a.slopes, intOf(32));
+    QLineEdit *badDemo = readBoxes(demo_, a.demo, intOf(16));
+    return bad ? bad : badSlope ? badSlope : badDemo;
+}
+
+int16_t DioPanel::sendJog(bool on, JogArgs &a)
+{
+    std::array<int16_t, 4> zeros{};
+    return cardlib::_RVK_01_set_nl_jog_axes_enable(card_, node_, 0, a.nodes.data(), zeros.data(), on ? 1 : 0,
+                                                   static_cast<int16_t>(jogMode_->currentIndex()), a.speeds.data(),
+                                                   a.secs.data());
+}
+
+int16_t DioPanel::sendMpg(bool on, MpgArgs &a)
+{
+    std::array<int16_t, 4> zeros{};
+    const auto mode = static_cast<int16_t>(3 * pulser_->currentIndex() + 1);
+    return cardlib::_RVK_01_set_nl_mpg_axes_enable2(card_, node_, 0, a.nodes.data(), zeros.data(), on ? 1 : 0, mode,
+                                                    a.ratios.data(), a.slopes.data(), a.demo.data());
+}
+
+// An enable reads every box before anything is sent: a box that holds no
+// number refuses it, with no call, and both functions stay as they were.
+// Then the other function goes off first; when the card refuses that, this
+// one is not enabled either. A switch-off needs none of the boxes' values
+// and is always sent.
+bool DioPanel::mayEnable(QCheckBox *box, QLineEdit *bad, QCheckBox *other)
+{
+    if (bad) {
+        restore(box, false);
+        refuseBox(bad);
+        return false;
+    }
+    if (!other->isChecked())
+        return true;
+    restore(other, false);
+    bool off = false;
+    if (other == wheel_) {
+        MpgArgs a;
+        readMpg(a);
+        off = accepted(sendMpg(false, a));
+    } else {
+        JogArgs a;
+        readJog(a);
+        off = accepted(sendJog(false, a));
+    }
+    if (!off) {
+        restore(other, true);
+        restore(box, false);
+    }
+    return off;
+}
+
 void DioPanel::jogClicked(bool on)
 {
     if (restoring_)
         return;
-    std::array<int16_t, 4> nodes{}, zeros{};
-    std::array<int32_t, 4> speeds{};
-    std::array<double, 4> secs{};
-    for (int k = 0; k < 4; ++k)
-        nodes[static_cast<size_t>(k)] = axisNode(k);
-    QLineEdit *bad = readBoxes(speed_, speeds, intOf(32));
-    if (!bad)
-        bad = readBoxes(sec_, secs, [](const QString &t) { return ui::toReal(t); });
-    if (bad) {
-        restore(jog_, !on);
-        refuseBox(bad);
+    JogArgs a;
+    QLineEdit *bad = readJog(a);
+    if (on && !mayEnable(jog_, bad, wheel_))
         return;
-    }
-    if (on && wheel_->isChecked())
-        wheel_->setChecked(false);
-    reportEnable(cardlib::_RVK_01_set_nl_jog_axes_enable(card_, node_, 0, nodes.data(), zeros.data(), on ? 1 : 0,
-                                                         static_cast<int16_t>(jogMode_->currentIndex()), speeds.data(),
-                                                         secs.data()));
+    accepted(sendJog(on, a));
 }
 
 void DioPanel::mpgClicked(bool on)
 {
     if (restoring_)
         return;
-    std::array<int16_t, 4> nodes{}, zeros{}, demo{};
-    std::array<int32_t, 4> ratios{}, slopes{};
-    for (int k = 0; k < 4; ++k)
-        nodes[static_cast<size_t>(k)] = axisNode(k);
-    QLineEdit *bad = readBoxes(ratio_, ratios, intOf(32));
-    if (!bad)
-        bad = readBoxes(slope_, slopes, intOf(32));
-    if (!bad)
-        bad = readBoxes(demo_, demo, intOf(16));
-    if (bad) {
-        restore(wheel_, !on);
-        refuseBox(bad);
+    MpgArgs a;
+    QLineEdit *bad = readMpg(a);
+    if (on && !mayEnable(wheel_, bad, jog_))
         return;
-    }
-    if (on && jog_->isChecked())
-        jog_->setChecked(false);
-    const auto mode = static_cast<int16_t>(3 * pulser_->currentIndex() + 1);
-    reportEnable(cardlib::_RVK_01_set_nl_mpg_axes_enable2(card_, node_, 0, nodes.data(), zeros.data(), on ? 1 : 0, mode,
-                                                          ratios.data(), slopes.data(), demo.data()));
+    accepted(sendMpg(on, a));
 }
 
 } // namespace panels::modules

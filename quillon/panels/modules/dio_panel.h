@@ -57,7 +57,24 @@ class DioPanel : public NodePanel, public ui::EngineeringView {
     void filterChanged(const QString &text);
     void jogClicked(bool on);
     void mpgClicked(bool on);
-    // The box's previous state comes back without its handler's call.
+    // The channels' values of the jog and handwheel enables.
+    struct JogArgs {
+        std::array<int16_t, 4> nodes{};
+        std::array<int32_t, 4> speeds{};
+        std::array<double, 4> secs{};
+    };
+    struct MpgArgs {
+        std::array<int16_t, 4> nodes{};
+        std::array<int32_t, 4> ratios{}, slopes{};
+        std::array<int16_t, 4> demo{};
+    };
+    // Each returns the first box without a value (its value taken as 0), or nullptr.
+    QLineEdit *readJog(JogArgs &a) const;
+    QLineEdit *readMpg(MpgArgs &a) const;
+    int16_t sendJog(bool on, JogArgs &a);
+    int16_t sendMpg(bool on, MpgArgs &a);
+    bool mayEnable(QCheckBox *box, QLineEdit *bad, QCheckBox *other);
+    // Sets a box without running its handler.
     void restore(QCheckBox *b, bool on);
     void axisLabelClicked();
     int16_t axisNode(int k) const;
@@ -66,8 +83,9 @@ class DioPanel : public NodePanel, public ui::EngineeringView {
     bool support_ = false;
     int inPorts_ = 0, outPorts_ = 0;
     std::array<int16_t, 4> cache_{};
-    bool loading_ = false;   // load ticks the switches: no partial words
-    bool restoring_ = false; // a refused enable is put back
+    std::array<bool, 4> known_{}; // the port's word was read or set here
+    bool loading_ = false;        // load shows what it read: no partial words, no error-handle writes
+    bool restoring_ = false;      // a box is set without its handler
     ErrorCounters counters_;
 
     ui::FormTimer *timer1_ = nullptr, *timer2_ = nullptr;

@@ -93,6 +93,10 @@ void HxPanel::build(QWidget *root)
     ui::onToggled(this, active_,
                   [this](bool on) { cardlib::_RVK_01_set_nl_output_active(card_, node_, 0, on ? 1 : 0); });
     ui::onToggled(this, errHandle_, [this](bool on) {
+        // Loading shows port 0's mode; only a click gives it to every port.
+        if (loaded_ != 1)
+            return;
+        markUnread(errHandle_, false, {});
         for (int16_t p = 0; p < 4; ++p) {
             cardlib::_RVK_01_set_nl_output_value_error_handle(card_, node_, 0, p, on ? 1 : 0);
             ui::sleepMs(1);
@@ -119,14 +123,20 @@ void HxPanel::onLoad()
     ui::setText(r->findChild<QLabel *>("lbSubVersion"), readSubVersion(card_, node_));
 
     int16_t mode = -1;
-    cardlib::_RVK_01_get_nl_output_value_error_handle(card_, node_, 0, 0, &mode);
+    const bool modeRead = cardlib::_RVK_01_get_nl_output_value_error_handle(card_, node_, 0, 0, &mode) == 0 &&
+                          static_cast<uint16_t>(mode) <= 1;
     ui::sleepMs(1);
-    if (static_cast<uint16_t>(mode) <= 1)
+    markUnread(errHandle_, !modeRead, "Error handle");
+    if (modeRead)
         errHandle_->setChecked(mode == 1);
 
     for (int16_t k = 0; k < 4; ++k) {
         int16_t word = 0;
-        cardlib::_RVK_01_get_nl_output_value(card_, node_, 0, k, &word);
+        // A word that could not be read is unknown, not 0: it is not written back.
+        const bool read = cardlib::_RVK_01_get_nl_output_value(card_, node_, 0, k, &word) == 0;
+        markUnread(outFrames_[static_cast<size_t>(k)], !read, "Output word");
+        if (!read)
+            continue;
         cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, k, word);
         ui::sleepMs(1);
         for (int j = 0; j < 16; ++j)
@@ -186,6 +196,7 @@ void HxPanel::outputClicked()
     if (loaded_ != 1)
         return;
     for (int16_t p = 0; p < 4; ++p) {
+        markUnread(outFrames_[static_cast<size_t>(p)], false, {});
         cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, p, wordOf(boxes_, p * 16));
         ui::sleepMs(1);
     }

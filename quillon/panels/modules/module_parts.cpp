@@ -187,6 +187,11 @@ void markBad(QLineEdit *box, bool bad, const QString &why)
     }
 }
 
+void markUnread(QWidget *w, bool unread, const QString &what)
+{
+    w->setToolTip(unread ? what + ": could not be read from the module" : QString());
+}
+
 void fitWindow(ui::Form *f)
 {
     QWidget *r = f->root();

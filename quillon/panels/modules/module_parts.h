@@ -66,6 +66,10 @@ int16_t wordOf(const std::array<ui::PictureSwitch *, 64> &boxes, int first);
 // Shows whether a box holds a usable value: a bad one is coloured and tells why in its tooltip.
 void markBad(QLineEdit *box, bool bad, const QString &why);
 
+// A control whose value could not be read at load shows none, and its
+// tooltip says so until the user gives it one.
+void markUnread(QWidget *w, bool unread, const QString &what);
+
 // Resizes the panel's window to what its layout now shows.
 void fitWindow(ui::Form *f);
 

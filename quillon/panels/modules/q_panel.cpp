@@ -68,11 +68,13 @@ void QPanel::build(QWidget *root)
         v->addWidget(inputFrame(root, ui::arrayName("fmDInput", j),
                                 wide_ ? QString("Input X%1-X%2").arg(j * 16).arg(j * 16 + 15) : QString("Input"),
                                 j * 16, lamps_));
-    for (int j = 0; j < ports; ++j)
-        v->addWidget(
+    for (int j = 0; j < ports; ++j) {
+        outFrames_[static_cast<size_t>(j)] =
             outputFrame(root, ui::arrayName("fmDOutput", j),
                         wide_ ? (j == 0 ? QString("Output(Relay)") : QString("Output Y16-Y31")) : QString("Output"),
-                        j * 16, boxes_));
+                        j * 16, boxes_);
+        v->addWidget(outFrames_[static_cast<size_t>(j)]);
+    }
 
     auto *err = ui::frame(root, "frmError", "Fr Error");
     errorFrame_ = err;
@@ -100,6 +102,9 @@ void QPanel::connectHandlers()
     ui::onToggled(this, enable_,
                   [this](bool on) { cardlib::_RVK_01_set_nl_output_active(card_, node_, 0, on ? 1 : 0); });
     ui::onToggled(this, errHandle_, [this](bool on) {
+        if (loading_)
+            return;
+        markUnread(errHandle_, false, {});
         if (wide_)
             cardlib::_RVK_01_set_nl_output_value_error_handle(card_, node_, 0, 0, on ? 1 : 0);
         cardlib::_RVK_01_set_nl_output_value_error_handle(card_, node_, 0, 1, on ? 1 : 0);
@@ -153,25 +158,32 @@ void QPanel::onLoad()
     ui::setText(r->findChild<QLabel *>("lbSubVersion"), readSubVersion(card_, node_));
     errorFrame_->setVisible(s.EngineeringMode != 0);
 
+    // Everything read here is shown under the guard: the box's handler would
+    // give both ports the mode of port 1, and a switch would send a part of
+    // its port's word.
+    loading_ = true;
     int16_t mode = 0;
-    cardlib::_RVK_01_get_nl_output_value_error_handle(card_, node_, 0, 1, &mode);
+    const bool modeRead = cardlib::_RVK_01_get_nl_output_value_error_handle(card_, node_, 0, 1, &mode) == 0;
     ui::sleepMs(1);
-    if (mode != 0)
+    markUnread(errHandle_, !modeRead, "Error handle");
+    if (modeRead && mode != 0)
         errHandle_->setChecked(true);
     const int ports = wide_ ? 2 : 1;
     for (int j = 0; j < ports; ++j) {
         const int16_t port = wide_ ? static_cast<int16_t>(j) : int16_t{1};
         int16_t word = 0;
-        cardlib::_RVK_01_get_nl_output_value(card_, node_, 0, port, &word);
+        const bool read = cardlib::_RVK_01_get_nl_output_value(card_, node_, 0, port, &word) == 0;
         ui::sleepMs(1);
-        // Under a guard: the port's whole word is sent once, never a part of it.
-        loading_ = true;
+        // A word that could not be read is unknown, not 0: it is not written back.
+        markUnread(outFrames_[static_cast<size_t>(j)], !read, "Output word");
+        if (!read)
+            continue;
         for (int i = 0; i < 16; ++i)
             boxes_[static_cast<size_t>(j * 16 + i)]->setChecked((static_cast<uint16_t>(word) >> i) & 1);
-        loading_ = false;
         cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, port, wordOf(boxes_, j * 16));
         ui::sleepMs(1);
     }
+    loading_ = false;
     fitWindow(this);
     timer1_->setEnabled(true);
 }
@@ -208,6 +220,7 @@ void QPanel::outputClicked(int k)
     if (loading_)
         return;
     const int first = wide_ ? (k / 16) * 16 : 0;
+    markUnread(outFrames_[static_cast<size_t>(first / 16)], false, {});
     cardlib::_RVK_01_set_nl_output_value(card_, node_, 0, outPort(k), wordOf(boxes_, first));
     ui::sleepMs(1);
 }

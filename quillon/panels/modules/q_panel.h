@@ -13,6 +13,7 @@
 #include "ui/engineering_view.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QWidget;
 
@@ -55,6 +56,7 @@ class QPanel : public NodePanel, public ui::EngineeringView {
     ui::FormTimer *timer1_ = nullptr;
     std::array<ui::Lamp *, 64> lamps_{};
     std::array<ui::PictureSwitch *, 64> boxes_{};
+    std::array<QGroupBox *, 2> outFrames_{};
     QCheckBox *errHandle_ = nullptr, *enable_ = nullptr, *filterBox_ = nullptr;
     QLineEdit *filter_ = nullptr;
     QWidget *errorFrame_ = nullptr;
