@@ -13,6 +13,7 @@ namespace {
 constexpr int kStopAfter = 5;       // failures tolerated; the next one stops the test
 constexpr int16_t kStillBusy = 321; // a move refused while the slave is busy: not a failure
 constexpr int kMoves = 51;
+constexpr int32_t kStep = 200; // pulses of one move
 
 QString n(int64_t v)
 {
@@ -146,9 +147,12 @@ void BusEndurance::record()
 
 void BusEndurance::reopen()
 {
-    closed_ = false;
     int16_t count = 0;
-    if (int16_t st = cardlib::_RVK_01_open(&count); st && !fail("_RVK_01_open  rt = " + n(st)))
+    // Only an open that succeeded leaves the cards open: after a failed one a
+    // stop must still open them again.
+    if (int16_t st = cardlib::_RVK_01_open(&count); st == 0)
+        closed_ = false;
+    else if (!fail("_RVK_01_open  rt = " + n(st)))
         return;
     if (int16_t st = cardlib::_RVK_01_initial_bus2(); st && !fail("_RVK_01_initial_bus  rt = " + n(st)))
         return;
@@ -206,6 +210,9 @@ void BusEndurance::reopen()
 
 void BusEndurance::move()
 {
+    // Back and forth: each pass undoes the one before, so a night's run leaves
+    // every axis where it started instead of walking it into a limit.
+    const int32_t distance = passes_ % 2 ? -kStep : kStep;
     for (const CardRef &c : ref_) {
         const int16_t card = c.card;
         for (int16_t node = 1; node <= 12; ++node) {
@@ -241,7 +248,7 @@ void BusEndurance::move()
             };
             auto moves = [&] {
                 for (int i = 0; i < kMoves; ++i) {
-                    int16_t st = cardlib::_RVK_01_start_tr_move(card, node, 0, 200, 0, 10000, 0.1, 0.1);
+                    int16_t st = cardlib::_RVK_01_start_tr_move(card, node, 0, distance, 0, 10000, 0.1, 0.1);
                     if (st && st != kStillBusy && !fail(nodeLine(card, node, "_RVK_01_start_tr_move  rt = ", st)))
                         return false;
                 }

@@ -1,7 +1,8 @@
 // The bus endurance test of the test frame's "bus" box, one step per tick
 // of the main window's Timer3: re-open and re-initialise every motion card,
 // check that the same slaves answer with the same identity and version,
-// move them, wait for the moves, reset the cards, and count the passes.
+// move them (forwards on even passes, back on odd ones), wait for the moves,
+// reset the cards, and count the passes.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,8 @@
 // The bus endurance test of the test frame, tick by tick on a manual clock.
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include "cardlib_calls.h"
@@ -50,6 +53,20 @@ struct Endurance {
         return false;
     }
     QStringList lines() const { return shell::motionErrors().lines(); }
+    // Every axis's command position on the bench, "card/node/slot" → pulses.
+    QMap<QString, qint64> commands()
+    {
+        QMap<QString, qint64> out;
+        const QJsonObject all = QJsonDocument::fromJson(QByteArray::fromStdString(f.bench.control({"show"}))).object();
+        for (const QJsonValue card : all["motion_cards"].toArray())
+            for (const QJsonValue slave : card["slaves"].toArray()) {
+                const QJsonArray axes = slave["axes"].toArray();
+                for (qsizetype k = 0; k < axes.size(); ++k)
+                    out[QString("%1/%2/%3").arg(card["card_no"].toInt()).arg(slave["node"].toInt()).arg(k)] =
+                        axes[k]["cmd"].toInteger();
+            }
+        return out;
+    }
 
     WindowFixture f;
     QCheckBox *box = nullptr;
@@ -66,6 +83,8 @@ class BusEnduranceTest : public QObject {
     void aNodeDroppingDuringTheWaitEndsTheTest();
     void sixFailuresClearTheBox();
     void stoppingWithTheCardsClosedOpensThemAgain();
+    void passesGoBackAndForth();
+    void stoppingAfterAFailedOpenOpensThemAgain();
     void seventeenCards();
 };
 
@@ -179,6 +198,50 @@ void BusEnduranceTest::stoppingWithTheCardsClosedOpensThemAgain()
     ui::runAction([&] { QCOMPARE(cardlib::_RVK_01_get_node_table(0, &mask), int16_t(0)); });
     QCOMPARE(mask, 15);
     QVERIFY(e.lines().isEmpty());
+}
+
+// Each pass undoes the one before: an overnight run keeps the axes where
+// they started instead of walking them into their limits.
+void BusEnduranceTest::passesGoBackAndForth()
+{
+    Endurance e(bench({motionCard(0, 100, kRing)}));
+    QVERIFY(e.runTo(1));
+    const QMap<QString, qint64> start = e.commands();
+    QVERIFY(e.runTo(2));
+    const QMap<QString, qint64> once = e.commands();
+    // The T2, the Mode2 module and the HX1PW move relatively, 51 moves a pass;
+    // the Mode1 module's axes go to the same absolute target every pass.
+    QMap<QString, qint64> back = once;
+    for (const char *drive : {"0/1/0", "0/3/0", "0/4/0"}) {
+        QCOMPARE(once[drive], start[drive] - 51 * 200);
+        back[drive] = start[drive];
+    }
+    QVERIFY(e.runTo(3));
+    QCOMPARE(e.commands(), back);
+    QVERIFY(e.lines().isEmpty());
+}
+
+// An open that failed leaves the cards closed: stopping then opens them and
+// starts every ring, as after a pass that closed them.
+void BusEnduranceTest::stoppingAfterAFailedOpenOpensThemAgain()
+{
+    Endurance e(bench(
+        {motionCard(0, 100, R"([{"node": 1, "kind": "T2"}])"), motionCard(1, 100, R"([{"node": 1, "kind": "T2"}])")}));
+    QVERIFY(e.runTo(1)); // step 4 closed the cards
+    e.f.bench.control({"fault", "duplicate", "1", "0"});
+    e.tick(); // step 1: the open fails
+    QVERIFY(e.lines().size() >= 2);
+    QVERIFY2(e.lines()[1].startsWith("_RVK_01_open  rt = "), qPrintable(e.lines()[1]));
+    e.f.bench.control({"set", "card", "0", "card_no", "1"}); // the numbers differ again
+    e.f.bench.clear();
+    e.box->setChecked(false);
+    QCOMPARE(e.f.bench.callsOf("_RVK_01_open").size(), 1);
+    QCOMPARE(e.f.bench.callsOf("_RVK_01_start_ring").size(), 2);
+    for (int16_t card : {0, 1}) {
+        int32_t mask = 0;
+        ui::runAction([&] { QCOMPARE(cardlib::_RVK_01_get_node_table(card, &mask), int16_t(0)); });
+        QCOMPARE(mask, 1);
+    }
 }
 
 // A bench of 17 cards: more than 16 references, every card checked.

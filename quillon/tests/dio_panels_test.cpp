@@ -109,6 +109,8 @@ class DioPanelsTest : public QObject {
     void counterCountsAndClears();
     void mpgLampsInBothModes();
     void unloadEndsSoftMode();
+    void mpgSetOffEndsEitherMode_data();
+    void mpgSetOffEndsEitherMode();
     void interruptSetSendsFactorAndMask();
     void triggerCountsReset();
     void callbackCountsEdgesAndStaysLinked();
@@ -281,8 +283,9 @@ void DioPanelsTest::mpgSetChoosesTheMode()
     o.f->bench.clear();
     set->click();
     set->click();
+    // Switching off is the hardware disable in either mode: it ends both.
     QCOMPARE(o.f->bench.calls(),
-             (QStringList{routine + "(CardNo=0, Enable=1) = 0", routine + "(CardNo=0, Enable=0) = 0"}));
+             (QStringList{routine + "(CardNo=0, Enable=1) = 0", "_TALLIX_set_mpg_enable(CardNo=0, Enable=0) = 0"}));
 }
 
 void DioPanelsTest::softAxesTakeOnlyWholeNumbers_data()
@@ -394,6 +397,41 @@ void DioPanelsTest::unloadEndsSoftMode()
     });
     QCOMPARE(soft, uint16_t(0));
     QCOMPARE(enable, uint16_t(0));
+}
+
+void DioPanelsTest::mpgSetOffEndsEitherMode_data()
+{
+    QTest::addColumn<bool>("softOn");  // "SoftEnable" when "MPG Set" is ticked
+    QTest::addColumn<bool>("softOff"); // and when it is unticked
+    QTest::newRow("hardware, then SoftEnable ticked") << false << true;
+    QTest::newRow("soft, then SoftEnable unticked") << true << false;
+}
+
+// "SoftEnable" changed while the handwheel is on: unticking "MPG Set" still
+// switches the handwheel off, so it no longer counts.
+void DioPanelsTest::mpgSetOffEndsEitherMode()
+{
+    QFETCH(bool, softOn);
+    QFETCH(bool, softOff);
+    Opened o = open(1);
+    auto *p = subPanel<TallixMpgPanel>(o.main, "MPG_Command", "frm_TALLIX_MPG");
+    QVERIFY(p);
+    auto *soft = p->ctl<QCheckBox>("SoftEnable_Check");
+    auto *set = p->ctl<QCheckBox>("MPG_Set_Check");
+    soft->setChecked(softOn);
+    set->click();
+    o.f->bench.control({"dio", "mpg", "0", "turn", "25"});
+    p->timer1()->fire();
+    QCOMPARE(text(p, "Counter_Label"), QString("25"));
+    soft->setChecked(softOff);
+    o.f->bench.clear();
+    set->click();
+    QCOMPARE(o.f->bench.calls(), QStringList{"_TALLIX_set_mpg_enable(CardNo=0, Enable=0) = 0"});
+    o.f->bench.control({"dio", "mpg", "0", "turn", "40"});
+    p->timer1()->fire();
+    QCOMPARE(text(p, "Counter_Label"), QString("25"));
+    QCOMPARE(lamp(p, "Shape2_4"), kWhite);
+    QCOMPARE(lamp(p, "Shape2_5"), kWhite);
 }
 
 void DioPanelsTest::interruptSetSendsFactorAndMask()

@@ -137,8 +137,12 @@ class N750CompareTest : public QObject {
     void cardChoiceRefillsEverything();
     void channelButtons_data();
     void channelButtons();
+    void channelButtonsWantACard_data();
+    void channelButtonsWantACard();
     void tableCountCountsThePointsPassed();
     void closingDisablesTheChannel();
+    void closingDisablesWhatWasStarted_data();
+    void closingDisablesWhatWasStarted();
     void accessibleValueLabels();
 };
 
@@ -449,6 +453,31 @@ void N750CompareTest::channelButtons()
     }
 }
 
+void N750CompareTest::channelButtonsWantACard_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("shot") << "cmd_oneshut";
+    QTest::newRow("Disable") << "Command4";
+    QTest::newRow("GPIO") << "ck_gpio";
+}
+
+// Before a card is chosen the channel's buttons send nothing to card 0.
+void N750CompareTest::channelButtonsWantACard()
+{
+    QFETCH(QString, control);
+    CompareWindow d([] { Entries{.channel = 1}.storeFor(0); });
+    auto *b = d.ctl<QAbstractButton>(control);
+    b->click();
+    QCOMPARE(d.f.bench.messages(), QStringList{"Please select card number"});
+    QCOMPARE(d.f.bench.dialogs().entries.first().title, QString("Caution!"));
+    QVERIFY(d.calls().isEmpty());
+    QVERIFY(!b->isChecked()); // the GPIO box shows what the card has
+    d.chooseCard(0);
+    d.f.bench.clear();
+    b->click();
+    QVERIFY(!d.calls().isEmpty());
+}
+
 void N750CompareTest::tableCountCountsThePointsPassed()
 {
     CompareWindow d;
@@ -483,6 +512,48 @@ void N750CompareTest::closingDisablesTheChannel()
     d.f.w->menuItem("menCmpN750")->trigger();
     QCOMPARE(d.ctl<QComboBox>("cbo_DDCardNo")->currentIndex(), -1);
     QCOMPARE(d.ctl<QLabel>("Label5")->text(), QString("Compare Count"));
+}
+
+void N750CompareTest::closingDisablesWhatWasStarted_data()
+{
+    QTest::addColumn<QList<int>>("starts"); // card, channel of each start; -1 no start
+    QTest::addColumn<QList<int>>("shown");  // card, channel selected at close; card -1 none chosen
+    QTest::addColumn<QStringList>("disabled");
+    const QString off = "_n750_set_trigger_enable(CardNo=%1, Channel=%2, Enable=0)";
+    QTest::newRow("another channel clicked")
+        << QList<int>{0, 0} << QList<int>{0, 1} << QStringList{off.arg(0).arg(1), off.arg(0).arg(0)};
+    QTest::newRow("another card chosen") << QList<int>{0, 1} << QList<int>{1, 0}
+                                         << QStringList{off.arg(1).arg(0), off.arg(0).arg(1)};
+    QTest::newRow("two started, a third shown") << QList<int>{0, 0, 1, 1} << QList<int>{0, 1}
+                                                << QStringList{off.arg(0).arg(1), off.arg(0).arg(0), off.arg(1).arg(1)};
+    QTest::newRow("the started one shown") << QList<int>{1, 1} << QList<int>{1, 1} << QStringList{off.arg(1).arg(1)};
+    QTest::newRow("no card chosen") << QList<int>{} << QList<int>{-1, 0} << QStringList{};
+}
+
+// Closing stops every compare the window started, whatever it shows now.
+void N750CompareTest::closingDisablesWhatWasStarted()
+{
+    QFETCH(QList<int>, starts);
+    QFETCH(QList<int>, shown);
+    QFETCH(QStringList, disabled);
+    CompareWindow d;
+    for (int i = 0; i + 1 < starts.size(); i += 2) {
+        d.chooseCard(starts[i]);
+        d.option("op_channel", starts[i + 1]);
+        d.positions("0", "1000", "100");
+        d.press("cmd_valsetfwd");
+        QCOMPARE(
+            d.calls().last(),
+            QString("_n750_set_trigger_enable(CardNo=%1, Channel=%2, Enable=1)").arg(starts[i]).arg(starts[i + 1]));
+    }
+    if (shown[0] >= 0) {
+        d.chooseCard(shown[0]);
+        d.option("op_channel", shown[1]);
+    }
+    d.f.bench.clear();
+    d.close();
+    QVERIFY(!d.p->isLoaded());
+    QCOMPARE(d.calls(), disabled);
 }
 
 void N750CompareTest::accessibleValueLabels()

@@ -91,8 +91,10 @@ class N750DisplayTest : public QObject {
     void servoBoxesFollowTheAxis();
     void lineMoveCountsToTheTargetAndLightsTheLamps();
     void repeatShuttlesAndAModeChangeStopsIt();
+    void refusedLegEndsTheRepeat();
     void limitLightsAndStopsAContinuousMove();
     void interruptsFillTheBoxesAndClearEmptiesThem();
+    void stopPerMode_data();
     void stopPerMode();
     void positionResetAndMoveReference();
     void dialogButtonsTitleTheirWindows();
@@ -399,6 +401,41 @@ void N750DisplayTest::repeatShuttlesAndAModeChangeStopsIt()
     QCOMPARE(d.callsOf("_n750_start_tr_move").size(), 4); // stopped
 }
 
+// A leg the card refuses (EMG) ends the repeat: released, the axis stays
+// where it stopped; the box stays ticked, so the next start repeats again.
+void N750DisplayTest::refusedLegEndsTheRepeat()
+{
+    N750Window d;
+    d.select(0, 3);
+    d.type("txtdistx1", "1000");
+    d.speeds("0", "100000", "0.01", "0.01");
+    d.ctl<QCheckBox>("ckRepeat")->setChecked(true);
+    d.press("cmdplus");
+    d.advance("100ms"); // the second leg
+    d.f.bench.control({"set", "n750-axis", "0", "3", "emg", "on"});
+    d.f.bench.clear();
+    for (int i = 0; i < 3; ++i)
+        d.advance("100ms");
+    QCOMPARE(d.f.bench.callsOf("_n750_start_tr_move"),
+             QStringList{"_n750_start_tr_move(CardNo=0, AxisNo=3, Dist=1000, StrVel=0, MaxVel=100000, Tacc=0.01, "
+                         "Tdec=0.01) = 118"});
+    d.f.bench.control({"set", "n750-axis", "0", "3", "emg", "off"});
+    const QString at = d.readout(3, 0);
+    for (int i = 0; i < 10; ++i)
+        d.advance("100ms");
+    QCOMPARE(d.readout(3, 0), at);
+    QCOMPARE(d.f.bench.callsOf("_n750_start_tr_move").size(), 1);
+
+    // Still armed: the next start shuttles again.
+    QVERIFY(d.ctl<QCheckBox>("ckRepeat")->isChecked());
+    d.f.bench.clear();
+    d.press("cmdMinus");
+    d.advance("100ms");
+    const QStringList moves = d.callsOf("_n750_start_tr_move");
+    QCOMPARE(moves.size(), 2);
+    QVERIFY(moves[0].contains("Dist=-1000") && moves[1].contains("Dist=1000"));
+}
+
 void N750DisplayTest::limitLightsAndStopsAContinuousMove()
 {
     N750Window d;
@@ -432,27 +469,41 @@ void N750DisplayTest::interruptsFillTheBoxesAndClearEmptiesThem()
         QCOMPARE(d.ctl<QLineEdit>(box)->text(), QString("0"));
 }
 
+void N750DisplayTest::stopPerMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("tdec"); // typed after a good 0.4
+    QTest::addColumn<QStringList>("calls");
+    const QString sd = "_n750_sd_stop(CardNo=0, AxisNo=%1, Tdec=%2)";
+    const QString emg = "_n750_emg_stop(CardNo=0, AxisNo=2)";
+    QTest::newRow("Line1") << 0 << "0.25" << QStringList{sd.arg(2).arg(0.25)};
+    QTest::newRow("Home") << 7 << "0.25" << QStringList{sd.arg(2).arg(0.25)};
+    QTest::newRow("Arc2") << 4 << "0.25" << QStringList{sd.arg(2).arg(0.25), sd.arg(0).arg(0.25)};
+    QTest::newRow("Heli") << 6 << "0.25" << QStringList{sd.arg(2).arg(0.25), sd.arg(0).arg(0.25), sd.arg(3).arg(0.25)};
+    QTest::newRow("Continus") << 8 << "0.25" << QStringList{emg};
+    // A box that is not a number never skips the stop: the stored time stands in.
+    QTest::newRow("Line1, unreadable box") << 0 << "fast" << QStringList{sd.arg(2).arg(0.4)};
+    QTest::newRow("Home, unreadable box") << 7 << "0.2x" << QStringList{sd.arg(2).arg(0.4)};
+    QTest::newRow("Linear3, unreadable box")
+        << 2 << "fast" << QStringList{sd.arg(2).arg(0.4), sd.arg(0).arg(0.4), sd.arg(3).arg(0.4)};
+    QTest::newRow("Continus, unreadable box") << 8 << "fast" << QStringList{emg};
+}
+
 void N750DisplayTest::stopPerMode()
 {
-    struct Case {
-        int mode;
-        QStringList calls;
-    };
-    const QString sd = "_n750_sd_stop(CardNo=0, AxisNo=%1, Tdec=0.25)";
-    for (const Case &c :
-         {Case{0, {sd.arg(2)}}, Case{7, {sd.arg(2)}}, Case{4, {sd.arg(2), sd.arg(0)}},
-          Case{6, {sd.arg(2), sd.arg(0), sd.arg(3)}}, Case{8, {"_n750_emg_stop(CardNo=0, AxisNo=2)"}}}) {
-        N750Window d;
-        d.mode(c.mode);
-        d.select(0, 2);
-        d.select(1, 0);
-        d.select(2, 3);
-        d.type("txTdec", "0.25");
-        d.f.bench.clear();
-        d.press("cmdStop");
-        QStringList got = d.callsOf("_n750_sd_stop") + d.callsOf("_n750_emg_stop");
-        QCOMPARE(got, c.calls);
-    }
+    QFETCH(int, mode);
+    QFETCH(QString, tdec);
+    QFETCH(QStringList, calls);
+    N750Window d;
+    d.mode(mode);
+    d.select(0, 2);
+    d.select(1, 0);
+    d.select(2, 3);
+    d.type("txTdec", "0.4");
+    d.type("txTdec", tdec);
+    d.f.bench.clear();
+    d.press("cmdStop");
+    QCOMPARE(d.callsOf("_n750_sd_stop") + d.callsOf("_n750_emg_stop"), calls);
 }
 
 void N750DisplayTest::positionResetAndMoveReference()

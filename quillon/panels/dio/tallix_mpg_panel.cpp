@@ -72,10 +72,12 @@ QWidget *TallixMpgPanel::buildCommands(QWidget *root)
     g->addWidget(counter_, 4, 1);
 
     ui::onToggled(this, mpgSet_, [this](bool on) {
-        if (softEnable_->isChecked())
-            cardlib::_TALLIX_set_mpg_soft_enable(cardNo_, on ? 1 : 0);
+        if (!on) // the hardware disable ends either mode, whichever "SoftEnable" shows now
+            cardlib::_TALLIX_set_mpg_enable(cardNo_, 0);
+        else if (softEnable_->isChecked())
+            cardlib::_TALLIX_set_mpg_soft_enable(cardNo_, 1);
         else
-            cardlib::_TALLIX_set_mpg_enable(cardNo_, on ? 1 : 0);
+            cardlib::_TALLIX_set_mpg_enable(cardNo_, 1);
     });
     ui::onClick(this, set, [this] { setAxes(); });
     ui::onClick(this, clear, [this] { cardlib::_TALLIX_clear_mpg_counter(cardNo_); });

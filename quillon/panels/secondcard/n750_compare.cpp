@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <algorithm>
 
 #include "cardlib_calls.h"
 #include "n750_compare_direction.h"
@@ -59,13 +61,32 @@ void N750Compare::connectHandlers()
     ui::onClick(this, ctl<QPushButton>("cmd_valsetfwd"), [this] { start(true); });
     ui::onClick(this, ctl<QPushButton>("Command1"), [this] { start(false); });
     ui::onClick(this, ctl<QPushButton>("cmd_oneshut"), [this, t = &state::n750Config()] {
+        if (!cardChosenOrSay())
+            return;
         const size_t c = entry();
         cardlib::_n750_set_trigger_src(card_, channel(), t->N750CmpSourceAxis[c], t->N750CmpOutput[c],
                                        t->N750CmpPulseWidth[c]);
         cardlib::_n750_cmp_oneshut(card_, channel());
     });
-    ui::onClick(this, ctl<QPushButton>("Command4"), [this] { cardlib::_n750_set_trigger_enable(card_, channel(), 0); });
-    ui::onToggled(this, gpio_, [this](bool on) { cardlib::_n750_cmp_gpio(card_, channel(), on ? 1 : 0); });
+    ui::onClick(this, ctl<QPushButton>("Command4"), [this] {
+        if (cardChosenOrSay())
+            cardlib::_n750_set_trigger_enable(card_, channel(), 0);
+    });
+    ui::onToggled(this, gpio_, [this](bool on) {
+        if (!cardChosenOrSay()) {
+            const QSignalBlocker quiet(gpio_); // nothing was sent: the box keeps showing the output as it is
+            gpio_->setChecked(!on);
+            return;
+        }
+        cardlib::_n750_cmp_gpio(card_, channel(), on ? 1 : 0);
+    });
+}
+
+bool N750Compare::cardChosenOrSay() const
+{
+    if (!chosen_)
+        ui::msg("Please select card number", "Caution!");
+    return chosen_;
 }
 
 void N750Compare::onLoad()
@@ -73,6 +94,7 @@ void N750Compare::onLoad()
     state::AppState &s = app();
     card_ = 0;
     chosen_ = false;
+    started_.clear();
     // The user works on these tables now: automatic saves keep them.
     s.N750TablesHeld = state::kTrue;
     state::n750Config().N750CmpPulseWidth[entry()] = 0;
@@ -88,8 +110,17 @@ void N750Compare::onLoad()
 
 void N750Compare::onUnload()
 {
-    // A running compare stops with its window.
-    cardlib::_n750_set_trigger_enable(card_, channel(), 0);
+    // A running compare stops with its window: the channel shown, and every
+    // channel started since the load, whatever is selected now.
+    std::vector<Started> off;
+    if (chosen_)
+        off.push_back({card_, channel()});
+    for (const Started &s : started_)
+        if (std::find(off.begin(), off.end(), s) == off.end())
+            off.push_back(s);
+    for (const Started &s : off)
+        cardlib::_n750_set_trigger_enable(s.card, s.channel, 0);
+    started_.clear();
 }
 
 void N750Compare::fill()

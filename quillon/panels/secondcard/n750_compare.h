@@ -2,12 +2,13 @@
 // card at a time (source axis, output, pulse width, start, end and interval
 // in one of four modes), starts it forwards or backwards, and shows the
 // channel's trigger count on its 100 ms timer. Closing it disables the
-// channel.
+// channel shown and every channel it started.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ui/form.h"
 
@@ -58,9 +59,17 @@ class N750Compare : public ui::Form {
 
     size_t entry() const { return static_cast<size_t>(card_); }
     int16_t channel() const;
+    // False, after telling the user, while no card was chosen in the list.
+    bool cardChosenOrSay() const;
+
+    struct Started {
+        int16_t card = 0, channel = 0;
+        bool operator==(const Started &) const = default;
+    };
 
     int16_t card_ = 0;
-    bool chosen_ = false; // a card was chosen in the list since the load
+    bool chosen_ = false;          // a card was chosen in the list since the load
+    std::vector<Started> started_; // channels a start enabled since the load
 
     ui::FormTimer *timer1_ = nullptr;
     QComboBox *cardList_ = nullptr;

@@ -4,6 +4,7 @@
 // bits, so no start position, end and interval can overflow them.
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -123,6 +124,8 @@ void N750Compare::start(bool forward)
         break;
     }
     cardlib::_n750_set_trigger_enable(card_, ch, 1);
+    if (std::find(started_.begin(), started_.end(), Started{card_, ch}) == started_.end())
+        started_.push_back({card_, ch});
 }
 
 } // namespace panels::secondcard

@@ -72,18 +72,21 @@ bool N750Display::startChecks(int needed, double dist, double strVel, double max
 
 void N750Display::start(bool minus)
 {
-    if (mode_ < 0 || mode_ > Continus)
+    if (mode_ < 0 || mode_ > Continus) {
+        stopRepeat();
         return; // the further modes start nothing
-    // Every value first: a box that is not a number ends the handler before any call.
+    }
+    // Every value first: a box that is not a number ends the handler before
+    // any call, and a repeat whose leg does not start ends with it.
     const auto strVel = ui::toInt(speed_[0]->text(), 32), maxVel = ui::toInt(speed_[1]->text(), 32);
     const auto tacc = ui::toReal(speed_[2]->text()), tdec = ui::toReal(speed_[3]->text());
-    if (!strVel || !maxVel || !tacc || (!tdec && mode_ != Continus))
-        return;
     std::optional<int64_t> dist = int64_t{0};
     if (mode_ == Line1)
         dist = ui::toInt(box_[X1]->text(), 32);
-    if (!dist)
+    if (!strVel || !maxVel || !tacc || (!tdec && mode_ != Continus) || !dist) {
+        stopRepeat();
         return;
+    }
     const int needed = axesOfMode(mode_);
     if (!startChecks(needed, static_cast<double>(*dist), static_cast<double>(*strVel), static_cast<double>(*maxVel),
                      *tacc, tdec.value_or(0)))
@@ -100,13 +103,16 @@ void N750Display::start(bool minus)
         startHome();
     } else if (mode_ == Continus) {
         startContinuous(minus);
-    } else if (startPath(minus) && repeat_->isChecked()) {
+    } else if (!startPath(minus)) {
+        // A leg the card refused (EMG, an alarm) must not be retried by the
+        // tick: the axis would start by itself once the cause is cleared.
+        stopRepeat();
+    } else if (repeat_->isChecked()) {
         repeatRunning_ = true;
         repeatMode_ = mode_;
         repeatAxes_ = axes_;
+        nextMinus_ = !minus; // only a leg that started turns the direction
     }
-    if (repeat_->isChecked())
-        nextMinus_ = !minus;
 }
 
 bool N750Display::startPath(bool minus)
@@ -224,9 +230,6 @@ void N750Display::startContinuous(bool minus)
 void N750Display::stopMotion()
 {
     stopRepeat();
-    const auto tdec = ui::toReal(speed_[3]->text());
-    if (!tdec)
-        return;
     if (mode_ == Continus) {
         if (axes_[0] >= 0)
             _n750_emg_stop(card_, axes_[0]);
@@ -234,10 +237,13 @@ void N750Display::stopMotion()
     }
     if (mode_ < 0 || mode_ > Continus)
         return;
+    // A box that is not a number never skips a stop: the card's last good
+    // deceleration time stands in for it.
+    const double tdec = ui::toReal(speed_[3]->text()).value_or(state::n750Config().N750DecTime[cardEntry()]);
     const int n = mode_ == Home ? 1 : axesOfMode(mode_);
     for (int i = 0; i < n; ++i)
         if (axes_[static_cast<size_t>(i)] >= 0)
-            _n750_sd_stop(card_, axes_[static_cast<size_t>(i)], *tdec);
+            _n750_sd_stop(card_, axes_[static_cast<size_t>(i)], tdec);
 }
 
 } // namespace panels::secondcard
