@@ -65,6 +65,8 @@ class UiTest : public QObject {
     void numberTexts_data();
     void numberTexts();
     void roundingHalvesToEven();
+    void wholeNumbers_data();
+    void wholeNumbers();
     void unitsAndColours();
     void formLifecycle();
     void formUnloadsInsideItsOwnHandler();
@@ -114,6 +116,42 @@ void UiTest::numberTexts()
     QFETCH(QString, actual);
     QFETCH(QString, expected);
     QCOMPARE(actual, expected);
+}
+
+void UiTest::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qlonglong>("value");
+    QTest::newRow("plain") << "12" << 16 << true << 12LL;
+    QTest::newRow("blanks and sign") << " -7 " << 16 << true << -7LL;
+    QTest::newRow("plus sign") << "+3" << 16 << true << 3LL;
+    QTest::newRow("16-bit top") << "32767" << 16 << true << 32767LL;
+    QTest::newRow("16-bit bottom") << "-32768" << 16 << true << -32768LL;
+    QTest::newRow("past 16 bits") << "32768" << 16 << false << 0LL;
+    QTest::newRow("32-bit bottom") << "-2147483648" << 32 << true << -2147483648LL;
+    QTest::newRow("past 32 bits") << "3000000000" << 32 << false << 0LL;
+    QTest::newRow("past 64 bits") << "99999999999999999999" << 64 << false << 0LL;
+    QTest::newRow("a decimal") << "1.5" << 16 << false << 0LL;
+    QTest::newRow("a whole decimal") << "2.0" << 16 << false << 0LL;
+    QTest::newRow("an exponent") << "1e3" << 16 << false << 0LL;
+    QTest::newRow("empty") << "" << 16 << false << 0LL;
+    QTest::newRow("a sign alone") << "-" << 16 << false << 0LL;
+    QTest::newRow("trailing letters") << "12abc" << 16 << false << 0LL;
+    QTest::newRow("inner blank") << "1 2" << 16 << false << 0LL;
+}
+
+void UiTest::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bits);
+    QFETCH(bool, ok);
+    QFETCH(qlonglong, value);
+    const std::optional<int64_t> v = ui::toWhole(text, bits);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(qlonglong(*v), value);
 }
 
 void UiTest::roundingHalvesToEven()

@@ -1,6 +1,7 @@
 #include "numtext.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace ui {
 
@@ -84,6 +85,23 @@ std::optional<int64_t> toInt(const QString &s, int bits)
     if (r < lo || r > hi)
         return std::nullopt;
     return static_cast<int64_t>(r);
+}
+
+std::optional<int64_t> toWhole(const QString &s, int bits)
+{
+    const QString t = s.trimmed();
+    const int digits = t.startsWith('+') || t.startsWith('-') ? 1 : 0;
+    if (t.size() <= digits || t.size() - digits > 19)
+        return std::nullopt;
+    for (int i = digits; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9')
+            return std::nullopt;
+    bool ok = false;
+    const int64_t v = t.toLongLong(&ok);
+    const int64_t hi = bits >= 64 ? INT64_MAX : (int64_t(1) << (bits - 1)) - 1, lo = -hi - 1;
+    if (!ok || v < lo || v > hi)
+        return std::nullopt;
+    return v;
 }
 
 std::optional<int64_t> toHex(const QString &s, int bits)

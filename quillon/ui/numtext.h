@@ -36,6 +36,11 @@ double val(const QString &s);
 // for anything else ("12abc", "1e", "", 40000 into 16 bits).
 std::optional<double> toReal(const QString &s);
 std::optional<int64_t> toInt(const QString &s, int bits);
+// A whole number as typed: optional sign and decimal digits only (blanks
+// around allowed), fitting a signed integer of the given width; nullopt for
+// a decimal point, an exponent or anything else ("1.5", "1e3", "2.0").
+// For boxes whose value is a count, a code or a step, not a rounded amount.
+std::optional<int64_t> toWhole(const QString &s, int bits);
 // Hexadecimal digits only (no prefix), at most the given width; the bits
 // come back as the signed value of that width ("FFFF" in 16 bits is -1).
 std::optional<int64_t> toHex(const QString &s, int bits);
