@@ -231,7 +231,16 @@ void CardModel::applyWord(uint32_t index, uint32_t written, uint32_t shown)
         break;
     }
     if (offset >= kTrigger0 && offset < kTrigger0 + 16) {
-        regs_[index] = (written & ~(kIntStatus | kTriggerCount)) | acknowledged(kIntStatus) | counted(kTriggerCount);
+        // The client's read is as old as the count it writes back: a status
+        // raised again at a later count, even one shown since, was not seen
+        // by that read and stays.
+        uint32_t ch = index - kTrigger0 / 4;
+        bool seenRaise = static_cast<uint16_t>((written & kTriggerCount) - raisedAt_[ch]) < 0x8000;
+        uint32_t status = seenRaise ? acknowledged(kIntStatus) : old & kIntStatus;
+        uint32_t count = counted(kTriggerCount);
+        if (count == 0)
+            raisedAt_[ch] = 0; // counting starts again
+        regs_[index] = (written & ~(kIntStatus | kTriggerCount)) | status | count;
         return;
     }
     if (offset >= kCounter0 && offset < kPwm0) {
@@ -279,6 +288,7 @@ void CardModel::trigger(int ch, uint64_t rises, uint64_t falls)
     if (t & kIntEnable) {
         t |= kIntStatus;
         unshown_[kTrigger0 / 4 + static_cast<uint32_t>(ch)] |= kIntStatus;
+        raisedAt_[ch] = static_cast<uint16_t>(t & kTriggerCount);
         pendingSignal_ = true;
     }
 }
@@ -298,6 +308,7 @@ void CardModel::raiseInterrupt(int channel)
     uint32_t &t = regs_[kTrigger0 / 4 + channel];
     t = (t & ~kTriggerCount) | ((t + 1) & kTriggerCount) | kIntStatus;
     unshown_[kTrigger0 / 4 + channel] |= kIntStatus;
+    raisedAt_[channel] = static_cast<uint16_t>(t & kTriggerCount);
     pendingSignal_ = true;
     publish();
 }

@@ -157,6 +157,7 @@ class CardModel {
     std::array<uint32_t, kRegs> regs_{};    // the card's register state
     std::array<uint32_t, kRegs> shadow_{};  // what the window is believed to hold
     std::array<uint32_t, kRegs> unshown_{}; // status bits raised since the window last showed the word
+    std::array<uint16_t, 4> raisedAt_{};    // per trigger input: its count when its status was last raised
     std::deque<RecordedWrite> writes_;
     std::deque<uint32_t> requests_;
     uint64_t interrupts_ = 0;

@@ -51,6 +51,7 @@ constexpr uint32_t PwmDutyWatchdog(unsigned ch)
 }
 constexpr uint32_t kIntEnable = 1u << 31;
 constexpr uint32_t kIntStatus = 1u << 30;
+constexpr uint32_t kTriggerCount = 0xFFFF;
 constexpr uint32_t kPwmEnable = 3u << 30;
 constexpr uint32_t kWatchdogEnable = 1u << 31;
 constexpr uint32_t kWatchdogStatus = 1u << 20;
