@@ -26,6 +26,8 @@ constexpr uint32_t kRingOffset = 8192;
 constexpr uint32_t kRingCapacity = 4096;
 constexpr size_t kHistory = 4096; // recorded writes and requests kept for the control client
 
+std::atomic<CardModel::DrainPause> drainPause{nullptr};
+
 uint32_t rd32(const uint8_t *p)
 {
     uint32_t v;
@@ -60,6 +62,11 @@ unsigned field(const nlohmann::json &j, const char *key, unsigned def, unsigned 
 }
 
 } // namespace
+
+void CardModel::setDrainPause(DrainPause pause)
+{
+    drainPause.store(pause);
+}
 
 CardModel::CardModel(const DioCard &card) : instance_(card.instance), cardNo_(card.cardNo)
 {
@@ -158,6 +165,7 @@ void CardModel::drain()
                      instance_, static_cast<unsigned long long>(head));
         tail = head;
     }
+    uint64_t applied = head - tail;
     for (; tail != head; ++tail) {
         j904abi::LogEntry e;
         std::memcpy(&e, &ring[tail % kRingCapacity], sizeof e);
@@ -170,8 +178,12 @@ void CardModel::drain()
         }
         apply(e.offset - kWindowOffset, e.width, e.value);
     }
-    std::atomic_ref<uint64_t>(h->tail).store(tail, std::memory_order_release);
+    if (DrainPause pause = drainPause.load())
+        pause(instance_, applied);
+    // The window shows the card's reaction before the log reads as taken in:
+    // a client that finds head == tail reads the window without asking.
     publish();
+    std::atomic_ref<uint64_t>(h->tail).store(tail, std::memory_order_release);
 }
 
 void CardModel::apply(uint32_t offset, uint32_t width, uint32_t value)

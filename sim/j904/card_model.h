@@ -63,6 +63,10 @@ class CardModel {
     // Applies every logged register write in order, then shows the card's
     // own register bits in the window.
     void drain();
+    // For tests: called by every drain of any card between taking in its
+    // entries (how many) and showing their result; null for none.
+    using DrainPause = void (*)(int instance, uint64_t entries);
+    static void setDrainPause(DrainPause pause);
 
     // Model time moved on to us: edges per step, not per tick (card_timing.cpp).
     void advanceTo(int64_t us);

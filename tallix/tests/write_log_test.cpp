@@ -1,8 +1,14 @@
 // The card sees every register store in order, pulses included, even when
 // more stores come than its log holds between two looks.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "bench.h"
+#include "card_model.h"
 
 namespace {
 
@@ -57,4 +63,66 @@ TEST_F(BenchTest, ReadOnlyRegistersKeepTheCardsValue)
     uint16_t id = 0;
     ASSERT_EQ(_TALLIX_get_hardware_id(6, &id), 0);
     EXPECT_EQ(id, 300);
+}
+
+namespace {
+
+// A read made while a drain has taken in a write but not yet shown what the
+// card did: its result, once it returns.
+struct PausedRead {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> ran{false};
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    uint16_t rc = 99, input = 99;
+    std::thread reader;
+};
+PausedRead *pausedRead = nullptr;
+
+void ReadDuringTheDrain(int instance, uint64_t entries)
+{
+    PausedRead &p = *pausedRead;
+    if (instance != 0 || entries == 0 || !p.armed.exchange(false))
+        return;
+    p.reader = std::thread([&p] {
+        uint16_t in = 99;
+        uint16_t rc = _TALLIX_get_single_input(0, 1, &in);
+        std::lock_guard<std::mutex> g(p.mu);
+        p.rc = rc;
+        p.input = in;
+        p.done = true;
+        p.cv.notify_all();
+    });
+    // A reader that waits for this drain cannot finish before it: the pause
+    // ends after a while.
+    std::unique_lock<std::mutex> g(p.mu);
+    p.cv.wait_for(g, std::chrono::milliseconds(300), [&] { return p.done; });
+    p.ran = true;
+}
+
+} // namespace
+
+// The output drives the input through a wire: a read of the input never
+// returns the level from before the card took the output write in.
+TEST_F(BenchTest, AReadDuringADrainWaitsForWhatTheCardDid)
+{
+    startBench(R"([{"instance": 0, "card_no": 0, "wiring": [{"from": "out1", "to": "in1"}]}])");
+    openExpecting(1);
+    uint16_t in = 99;
+    ASSERT_EQ(_TALLIX_get_single_input(0, 1, &in), 0); // every earlier write taken in
+    ASSERT_EQ(in, 0);
+    PausedRead p;
+    pausedRead = &p;
+    sim::j904::CardModel::setDrainPause(ReadDuringTheDrain);
+    p.armed = true;
+    ASSERT_EQ(_TALLIX_set_single_output(0, 1, 1), 0); // the clock thread takes it in
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!p.ran.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sim::j904::CardModel::setDrainPause(nullptr);
+    ASSERT_TRUE(p.ran.load());
+    p.reader.join();
+    EXPECT_EQ(p.rc, 0);
+    EXPECT_EQ(p.input, 1);
 }
