@@ -11,13 +11,17 @@ namespace tallix::platform {
 
 namespace {
 
+// The ring's place and size are taken once, when the memory is registered:
+// a driver that changes its header later must not move the client's stores.
 struct LoggedMemory {
     uint8_t *base;
     size_t size;
     FileHandle file;
     j904abi::ShmHeader *header;
     j904abi::LogEntry *ring;
-    bool lost = false; // a request on the file failed
+    uint32_t capacity;
+    uint64_t head;     // only this process appends: its own count is the truth
+    bool lost = false; // a request on the file failed, or the driver's tail is impossible
 };
 
 // Stores come from the library's threads under its lock, but the log is
@@ -34,14 +38,15 @@ LoggedMemory *find(const void *p)
     return nullptr;
 }
 
-uint64_t head(const LoggedMemory &m)
+// The entries the driver has taken in. It takes in only what was appended,
+// so a tail ahead of head, or further behind than the ring holds, is a
+// driver gone wrong: the window is given up.
+bool tail(LoggedMemory &m, uint64_t &t)
 {
-    return std::atomic_ref<uint64_t>(m.header->head).load(std::memory_order_relaxed);
-}
-
-uint64_t tail(const LoggedMemory &m)
-{
-    return std::atomic_ref<uint64_t>(m.header->tail).load(std::memory_order_acquire);
+    t = std::atomic_ref<uint64_t>(m.header->tail).load(std::memory_order_acquire);
+    if (t > m.head || m.head - t > m.capacity)
+        m.lost = true;
+    return !m.lost;
 }
 
 bool givenUp(const LoggedMemory &m)
@@ -66,21 +71,29 @@ bool ready(LoggedMemory *m, bool load)
         return true;
     if (givenUp(*m))
         return false;
-    return !load || head(*m) == tail(*m) || sync(*m);
+    uint64_t t;
+    if (!tail(*m, t))
+        return false;
+    return !load || t == m->head || sync(*m);
 }
 
 bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value)
 {
-    uint32_t cap = m.header->ringCapacity;
-    uint64_t h = head(m);
+    uint64_t h = m.head, t;
     // A full ring waits for the driver to take it in; a write is never dropped
     // while the driver answers.
-    while (h - tail(m) >= cap)
+    for (;;) {
+        if (!tail(m, t))
+            return false;
+        if (h - t < m.capacity)
+            break;
         if (!sync(m))
             return false;
+    }
     j904abi::LogEntry e{static_cast<uint32_t>(static_cast<const uint8_t *>(p) - m.base), width, value, 0};
-    std::memcpy(&m.ring[h % cap], &e, sizeof e);
-    std::atomic_ref<uint64_t>(m.header->head).store(h + 1, std::memory_order_release);
+    std::memcpy(&m.ring[h & (m.capacity - 1)], &e, sizeof e);
+    m.head = h + 1;
+    std::atomic_ref<uint64_t>(m.header->head).store(m.head, std::memory_order_release);
     return true;
 }
 
@@ -172,12 +185,15 @@ void addLoggedMemory(uint8_t *base, size_t size, FileHandle file)
     auto *h = reinterpret_cast<j904abi::ShmHeader *>(base);
     if (size < sizeof *h || h->magic != j904abi::kShmMagic || h->version != j904abi::kShmVersion)
         return;
-    uint32_t cap = h->ringCapacity;
-    if (cap == 0 || (cap & (cap - 1)) || h->ringOffset % alignof(j904abi::LogEntry) ||
-        uint64_t(h->ringOffset) + uint64_t(cap) * sizeof(j904abi::LogEntry) > size)
+    // Each read once: what is checked is what is used.
+    uint32_t cap = std::atomic_ref<uint32_t>(h->ringCapacity).load(std::memory_order_relaxed);
+    uint32_t offset = std::atomic_ref<uint32_t>(h->ringOffset).load(std::memory_order_relaxed);
+    if (cap == 0 || (cap & (cap - 1)) || offset % alignof(j904abi::LogEntry) ||
+        uint64_t(offset) + uint64_t(cap) * sizeof(j904abi::LogEntry) > size)
         return;
+    uint64_t head = std::atomic_ref<uint64_t>(h->head).load(std::memory_order_relaxed);
     std::lock_guard<std::mutex> g(logMutex);
-    logged.push_back({base, size, file, h, reinterpret_cast<j904abi::LogEntry *>(base + h->ringOffset)});
+    logged.push_back({base, size, file, h, reinterpret_cast<j904abi::LogEntry *>(base + offset), cap, head});
 }
 
 void removeLoggedMemory(FileHandle file)
