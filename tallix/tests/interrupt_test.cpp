@@ -297,3 +297,47 @@ TEST_F(InterruptTest, EveryEdgeMadeAsTheCallbackStartsIsCalledBack)
     EXPECT_EQ(s.withoutStatus.load(), 0);
     started = nullptr;
 }
+
+namespace {
+
+struct TriggerWrite {
+    const char *name;
+    std::function<uint16_t()> call;
+};
+
+void PrintTo(const TriggerWrite &w, std::ostream *os)
+{
+    *os << w.name;
+}
+
+class TriggerWrites : public BenchTest, public ::testing::WithParamInterface<TriggerWrite> {};
+
+} // namespace
+
+// Enabling, choosing the edge and resetting a count write the status bit as
+// 1, which the card ignores: a status raised between their read and their
+// write is never acknowledged by them, only by the service thread (or close).
+TEST_P(TriggerWrites, NeverClearTheStatusBit)
+{
+    startBench(R"([{"instance": 0, "card_no": 0}])");
+    openExpecting(1);
+    size_t before = lines({"dio", "writes", "0"}).size();
+    ASSERT_EQ(GetParam().call(), 0);
+    auto writes = lines({"dio", "writes", "0"});
+    ASSERT_GT(writes.size(), before);
+    for (size_t i = before; i < writes.size(); ++i) {
+        uint32_t offset = std::stoul(writes[i].substr(0, 4), nullptr, 16);
+        uint32_t value = std::stoul(writes[i].substr(writes[i].rfind(' ') + 1), nullptr, 16);
+        EXPECT_TRUE(offset < 0x20 || offset >= 0x30 || (value & 0x40000000u)) << writes[i];
+    }
+    uint16_t status = 0xFF;
+    ASSERT_EQ(_TALLIX_get_int_status(0, &status), 0);
+    EXPECT_EQ(status, 0) << "the card ignores a 1 written there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, TriggerWrites,
+                         ::testing::Values(TriggerWrite{"IntControl", [] { return _TALLIX_int_control(0, 0x5); }},
+                                           TriggerWrite{"IntFactor", [] { return _TALLIX_set_int_factor(0, 0x2102); }},
+                                           TriggerWrite{"ResetTriggerCount",
+                                                        [] { return _TALLIX_reset_input_trigger_count(0, 3); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
