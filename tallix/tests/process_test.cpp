@@ -247,3 +247,20 @@ TEST_F(ProcessTest, LoopExamplePassesWhenItsCallerIsSlowAfterTheWrites)
         << out << err;
     EXPECT_NE(out.find("all steps passed"), std::string::npos) << out;
 }
+
+// A daemon killed outright (no clean stop to give the windows up) is still
+// reported: the window then fails instead of showing its last contents, and
+// a write is refused instead of going into a ring nobody drains.
+TEST_F(ProcessTest, AKilledDaemonIsReportedToAProgramThatRuns)
+{
+    Child daemon = spawn({CARDSIM, "start", "--foreground"}, run_);
+    ASSERT_NE(readLine(daemon.out).find("serving"), std::string::npos);
+    Child probe = spawn({TALLIX_PROBE, "dead-driver"}, run_);
+    EXPECT_EQ(readLine(probe.out), "open 0 read 0");
+    ::kill(daemon.pid, SIGKILL);
+    EXPECT_EQ(finish(daemon), 128 + SIGKILL);
+    ASSERT_EQ(::write(probe.in, "\n", 1), 1);
+    std::string out, err;
+    EXPECT_EQ(finish(probe, &out, &err), 0) << err;
+    EXPECT_EQ(out, "get_input 6 set_output 6 memory_write_dword 7\n");
+}
