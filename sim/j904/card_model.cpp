@@ -153,7 +153,7 @@ bool CardModel::create(std::string &why)
     return true;
 }
 
-void CardModel::drain()
+void CardModel::drain(int64_t realOrigin, int64_t upTo)
 {
     auto *h = reinterpret_cast<j904abi::ShmHeader *>(shm_);
     auto *ring = reinterpret_cast<const j904abi::LogEntry *>(shm_ + kRingOffset);
@@ -175,6 +175,13 @@ void CardModel::drain()
             std::fprintf(stderr, "cardsim: j904 instance %d: refused a logged write at 0x%X width %u\n", instance_,
                          e.offset, e.width);
             continue;
+        }
+        if (realOrigin != kUnstamped) {
+            // The stamp holds the low 32 bits of the writer's steady-clock µs;
+            // the write was made shortly before the present, upTo.
+            auto present = static_cast<uint32_t>(realOrigin + upTo);
+            int64_t at = upTo - static_cast<int32_t>(present - e.stamp);
+            runUntil(std::min(at, upTo));
         }
         apply(e.offset - kWindowOffset, e.width, e.value);
     }

@@ -61,8 +61,16 @@ class CardModel {
                    uint32_t &outLength, int &passFd, HandleState &handle);
 
     // Applies every logged register write in order, then shows the card's
-    // own register bits in the window.
-    void drain();
+    // own register bits in the window. With a real-time origin (steady-clock
+    // µs of model time 0) each write counts from when its writer stamped it:
+    // the card first runs up to then (watchdogs expiring included), never
+    // past upTo, the present; without one, every write counts from now().
+    static constexpr int64_t kUnstamped = INT64_MIN;
+    void drain(int64_t realOrigin = kUnstamped, int64_t upTo = 0);
+    // A step of model time to us: the writes logged so far (stamped ones at
+    // their time on the real clock, the others at the step's start), then
+    // the card's own doings.
+    void step(int64_t us, int64_t realOrigin);
     // For tests: called by every drain of any card between taking in its
     // entries (how many) and showing their result; null for none.
     using DrainPause = void (*)(int instance, uint64_t entries);
@@ -132,6 +140,7 @@ class CardModel {
     int64_t watchdogExpiry(int channel) const;
     void expireWatchdog(int channel);
     void runTo(int64_t us);
+    void runUntil(int64_t us);
     bool outputsHeld() const;
     void publish();
     void signal();

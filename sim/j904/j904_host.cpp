@@ -147,20 +147,13 @@ void Host::reload(const std::vector<DioCard> &cards)
 void Host::advanceTo(int64_t modelUs)
 {
     std::lock_guard<std::mutex> g(impl_->mu);
-    // On the real clock a write waiting here came after the card's last step,
-    // maybe long after when this thread was kept from running: the card sees
-    // it now, never before it was written. A manual clock stands still
-    // between steps, so writes before this step are seen at its start.
-    const bool real = impl_->realOrigin.load(std::memory_order_relaxed) != kNoRealTime;
-    for (auto &[instance, card] : impl_->cards) {
-        if (real) {
-            card->advanceTo(modelUs);
-            card->drain();
-        } else {
-            card->drain();
-            card->advanceTo(modelUs);
-        }
-    }
+    // On the real clock each write counts from when it was made (its stamp),
+    // even when this thread was kept from running for a while: never before
+    // it was made, never after. A manual clock stands still between steps,
+    // so writes before this step are seen at its start.
+    int64_t origin = impl_->realOrigin.load(std::memory_order_relaxed);
+    for (auto &[instance, card] : impl_->cards)
+        card->step(modelUs, origin == kNoRealTime ? CardModel::kUnstamped : origin);
 }
 
 void Host::takeInWrites()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -77,7 +78,16 @@ bool ready(LoggedMemory *m, bool load)
     return !load || t == m->head || sync(*m);
 }
 
-bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value)
+// When a store is made, as the driver reads its stamp: the low 32 bits of
+// CLOCK_MONOTONIC in µs (a vDSO call, no system call).
+uint32_t stampNow()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u);
+}
+
+bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value, uint32_t stamp)
 {
     uint64_t h = m.head, t;
     // A full ring waits for the driver to take it in; a write is never dropped
@@ -90,7 +100,7 @@ bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value)
         if (!sync(m))
             return false;
     }
-    j904abi::LogEntry e{static_cast<uint32_t>(static_cast<const uint8_t *>(p) - m.base), width, value, 0};
+    j904abi::LogEntry e{static_cast<uint32_t>(static_cast<const uint8_t *>(p) - m.base), width, value, stamp};
     std::memcpy(&m.ring[h & (m.capacity - 1)], &e, sizeof e);
     m.head = h + 1;
     std::atomic_ref<uint64_t>(m.header->head).store(m.head, std::memory_order_release);
@@ -104,7 +114,7 @@ template <class T> bool store(void *p, T v)
     if (!ready(m, false))
         return false;
     *static_cast<volatile T *>(p) = v;
-    return !m || append(*m, p, sizeof(T), v);
+    return !m || append(*m, p, sizeof(T), v, stampNow());
 }
 
 template <class T> bool load(const void *p, T &v)
@@ -159,6 +169,7 @@ bool storeBlock(void *dst, const void *src, size_t n)
     if (!ready(m, false))
         return false;
     // Whole aligned words where possible, single bytes at the ragged ends.
+    uint32_t stamp = m ? stampNow() : 0;
     size_t i = 0;
     while (i < n) {
         auto addr = reinterpret_cast<uintptr_t>(d + i);
@@ -167,11 +178,11 @@ bool storeBlock(void *dst, const void *src, size_t n)
             uint32_t w;
             std::memcpy(&w, s + i, 4);
             *reinterpret_cast<volatile uint32_t *>(const_cast<uint8_t *>(d + i)) = w;
-            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 4, w);
+            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 4, w, stamp);
             i += 4;
         } else {
             d[i] = s[i];
-            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 1, s[i]);
+            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 1, s[i], stamp);
             i += 1;
         }
         if (!logged)

@@ -87,12 +87,16 @@ struct ShmHeader {
     alignas(64) uint64_t tail; // entries ever drained
 };
 
-// One store: offset from the start of the shared memory, width 1, 2 or 4.
+// One store: offset from the start of the shared memory, width 1, 2 or 4,
+// and when it was made: the low 32 bits of the writer's CLOCK_MONOTONIC in
+// µs. On the real clock the card takes the write in at that time (or at its
+// own time, when that is later), so that a write made before a deadline
+// meets it even when the driver sees it after.
 struct LogEntry {
     uint32_t offset;
     uint32_t width;
     uint32_t value;
-    uint32_t reserved;
+    uint32_t stamp;
 };
 
 // The file name of a driver object in the run directory.
