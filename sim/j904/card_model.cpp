@@ -153,6 +153,12 @@ bool CardModel::create(std::string &why)
     return true;
 }
 
+void CardModel::wantStamps(bool on)
+{
+    std::atomic_ref<uint32_t>(reinterpret_cast<j904abi::ShmHeader *>(shm_)->stamped)
+        .store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
 void CardModel::drain(int64_t realOrigin, int64_t upTo)
 {
     auto *h = reinterpret_cast<j904abi::ShmHeader *>(shm_);

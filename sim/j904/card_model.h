@@ -67,6 +67,9 @@ class CardModel {
     // past upTo, the present; without one, every write counts from now().
     static constexpr int64_t kUnstamped = INT64_MIN;
     void drain(int64_t realOrigin = kUnstamped, int64_t upTo = 0);
+    // Whether the driver asks clients to stamp their writes (on the real
+    // clock only: elsewhere stamps are not used).
+    void wantStamps(bool on);
     // A step of model time to us: the writes logged so far (stamped ones at
     // their time on the real clock, the others at the step's start), then
     // the card's own doings.

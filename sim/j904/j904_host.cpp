@@ -81,6 +81,8 @@ bool Host::Impl::open(const std::string &runDir, const std::vector<DioCard> &lis
         std::lock_guard<std::mutex> g(mu);
         cards = std::move(made);
         owners.clear();
+        for (auto &[instance, card] : cards)
+            card->wantStamps(realOrigin.load(std::memory_order_relaxed) != Host::kNoRealTime);
     }
     stopping.store(false);
     loop = std::thread(&Impl::run, this);
@@ -165,7 +167,11 @@ void Host::takeInWrites()
 
 void Host::followRealTime(int64_t originUs)
 {
-    impl_->realOrigin.store(originUs, std::memory_order_relaxed);
+    if (impl_->realOrigin.exchange(originUs, std::memory_order_relaxed) == originUs)
+        return;
+    std::lock_guard<std::mutex> g(impl_->mu);
+    for (auto &[instance, card] : impl_->cards)
+        card->wantStamps(originUs != kNoRealTime);
 }
 
 int Host::control(const std::vector<std::string> &args, std::string &out)

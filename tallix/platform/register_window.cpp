@@ -79,9 +79,12 @@ bool ready(LoggedMemory *m, bool load)
 }
 
 // When a store is made, as the driver reads its stamp: the low 32 bits of
-// CLOCK_MONOTONIC in µs (a vDSO call, no system call).
-uint32_t stampNow()
+// CLOCK_MONOTONIC in µs; 0 when the driver takes no stamps (a clock read
+// costs up to a system call on some virtual machines).
+uint32_t stampNow(const LoggedMemory *m)
 {
+    if (!m || std::atomic_ref<uint32_t>(m->header->stamped).load(std::memory_order_relaxed) != 1)
+        return 0;
     timespec t;
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u);
@@ -114,7 +117,7 @@ template <class T> bool store(void *p, T v)
     if (!ready(m, false))
         return false;
     *static_cast<volatile T *>(p) = v;
-    return !m || append(*m, p, sizeof(T), v, stampNow());
+    return !m || append(*m, p, sizeof(T), v, stampNow(m));
 }
 
 template <class T> bool load(const void *p, T &v)
@@ -169,7 +172,7 @@ bool storeBlock(void *dst, const void *src, size_t n)
     if (!ready(m, false))
         return false;
     // Whole aligned words where possible, single bytes at the ragged ends.
-    uint32_t stamp = m ? stampNow() : 0;
+    uint32_t stamp = stampNow(m);
     size_t i = 0;
     while (i < n) {
         auto addr = reinterpret_cast<uintptr_t>(d + i);
