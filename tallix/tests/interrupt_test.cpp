@@ -234,8 +234,8 @@ TEST_F(InterruptTest, AWiredOutputInterruptsThroughItsInput)
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr int kStressEdges = 20000; // the sanitizers slow every call several times over
+#if defined(__SANITIZE_THREAD__)
+constexpr int kStressEdges = 20000; // ThreadSanitizer slows every call several times over
 #else
 constexpr int kStressEdges = 100000;
 #endif
