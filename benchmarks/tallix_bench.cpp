@@ -163,7 +163,7 @@ double usSince(Clock::time_point t0)
 }
 
 // From just before the control call that makes the edge to the callback's
-// entry.
+// entry; negative when no call came within the time-out (a lost edge).
 double edgeToCallback(bool &level)
 {
     calledAt = 0;
@@ -171,8 +171,12 @@ double edgeToCallback(bool &level)
     std::string out;
     auto t0 = Clock::now();
     bench().server->control({"dio", "in", "0", level ? "0x2" : "0x0"}, out);
-    while (calledAt.load() == 0)
+    auto until = t0 + std::chrono::seconds(2);
+    while (calledAt.load() == 0) {
+        if (Clock::now() > until)
+            return -1;
         std::this_thread::yield();
+    }
     return std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(calledAt.load())) - t0).count();
 }
 
@@ -213,10 +217,11 @@ struct EventPair {
 
 void report(const char *what, const std::vector<double> &v, const std::vector<double> &base, const char *goal)
 {
-    std::printf("%s: median %.3f us, 99th percentile %.3f us (%s)\n", what, benchstats::pct(v, 0.5), benchstats::pct(v, 0.99),
-                goal);
+    std::printf("%s: median %.3f us, 99th percentile %.3f us (%s)\n", what, benchstats::pct(v, 0.5),
+                benchstats::pct(v, 0.99), goal);
     std::printf("  baseline: median %.3f us, 99th percentile %.3f us; ratio median %.2fx, 99th %.2fx\n",
-                benchstats::pct(base, 0.5), benchstats::pct(base, 0.99), benchstats::pct(v, 0.5) / benchstats::pct(base, 0.5),
+                benchstats::pct(base, 0.5), benchstats::pct(base, 0.99),
+                benchstats::pct(v, 0.5) / benchstats::pct(base, 0.5),
                 benchstats::pct(v, 0.99) / benchstats::pct(base, 0.99));
 }
 
@@ -281,9 +286,15 @@ int main(int argc, char **argv)
         return 1;
     bool level = false;
     auto edges = sample([&] { return edgeToCallback(level); }, 2000);
+    // Lost edges sort first; they are counted, not timed.
+    auto firstCalled = std::find_if(edges.begin(), edges.end(), [](double us) { return us >= 0; });
+    long lost = firstCalled - edges.begin();
+    edges.erase(edges.begin(), firstCalled);
     EventPair pair;
     auto events = sample([&] { return pair.once(); }, 2000);
-    report("input edge to callback", edges, events, "goal: 99th percentile <= 200 us");
+    if (!edges.empty())
+        report("input edge to callback", edges, events, "goal: 99th percentile <= 200 us");
+    std::printf("  lost edges (no call within 2 s): %ld of 2000\n", lost);
     benchmark::Shutdown();
-    return 0;
+    return lost ? 2 : 0;
 }

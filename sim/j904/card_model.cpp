@@ -26,6 +26,8 @@ constexpr uint32_t kRingOffset = 8192;
 constexpr uint32_t kRingCapacity = 4096;
 constexpr size_t kHistory = 4096; // recorded writes and requests kept for the control client
 
+std::atomic<CardModel::DrainPause> drainPause{nullptr};
+
 uint32_t rd32(const uint8_t *p)
 {
     uint32_t v;
@@ -60,6 +62,11 @@ unsigned field(const nlohmann::json &j, const char *key, unsigned def, unsigned 
 }
 
 } // namespace
+
+void CardModel::setDrainPause(DrainPause pause)
+{
+    drainPause.store(pause);
+}
 
 CardModel::CardModel(const DioCard &card) : instance_(card.instance), cardNo_(card.cardNo)
 {
@@ -146,7 +153,13 @@ bool CardModel::create(std::string &why)
     return true;
 }
 
-void CardModel::drain()
+void CardModel::wantStamps(bool on)
+{
+    std::atomic_ref<uint32_t>(reinterpret_cast<j904abi::ShmHeader *>(shm_)->stamped)
+        .store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
+void CardModel::drain(int64_t realOrigin, int64_t upTo)
 {
     auto *h = reinterpret_cast<j904abi::ShmHeader *>(shm_);
     auto *ring = reinterpret_cast<const j904abi::LogEntry *>(shm_ + kRingOffset);
@@ -158,6 +171,7 @@ void CardModel::drain()
                      instance_, static_cast<unsigned long long>(head));
         tail = head;
     }
+    uint64_t applied = head - tail;
     for (; tail != head; ++tail) {
         j904abi::LogEntry e;
         std::memcpy(&e, &ring[tail % kRingCapacity], sizeof e);
@@ -168,10 +182,21 @@ void CardModel::drain()
                          e.offset, e.width);
             continue;
         }
+        if (realOrigin != kUnstamped) {
+            // The stamp holds the low 32 bits of the writer's steady-clock µs;
+            // the write was made shortly before the present, upTo.
+            auto present = static_cast<uint32_t>(realOrigin + upTo);
+            int64_t at = upTo - static_cast<int32_t>(present - e.stamp);
+            runUntil(std::min(at, upTo));
+        }
         apply(e.offset - kWindowOffset, e.width, e.value);
     }
-    std::atomic_ref<uint64_t>(h->tail).store(tail, std::memory_order_release);
+    if (DrainPause pause = drainPause.load())
+        pause(instance_, applied);
+    // The window shows the card's reaction before the log reads as taken in:
+    // a client that finds head == tail reads the window without asking.
     publish();
+    std::atomic_ref<uint64_t>(h->tail).store(tail, std::memory_order_release);
 }
 
 void CardModel::apply(uint32_t offset, uint32_t width, uint32_t value)
@@ -231,7 +256,16 @@ void CardModel::applyWord(uint32_t index, uint32_t written, uint32_t shown)
         break;
     }
     if (offset >= kTrigger0 && offset < kTrigger0 + 16) {
-        regs_[index] = (written & ~(kIntStatus | kTriggerCount)) | acknowledged(kIntStatus) | counted(kTriggerCount);
+        // The client's read is as old as the count it writes back: a status
+        // raised again at a later count, even one shown since, was not seen
+        // by that read and stays.
+        uint32_t ch = index - kTrigger0 / 4;
+        bool seenRaise = static_cast<uint16_t>((written & kTriggerCount) - raisedAt_[ch]) < 0x8000;
+        uint32_t status = seenRaise ? acknowledged(kIntStatus) : old & kIntStatus;
+        uint32_t count = counted(kTriggerCount);
+        if (count == 0)
+            raisedAt_[ch] = 0; // counting starts again
+        regs_[index] = (written & ~(kIntStatus | kTriggerCount)) | status | count;
         return;
     }
     if (offset >= kCounter0 && offset < kPwm0) {
@@ -279,6 +313,7 @@ void CardModel::trigger(int ch, uint64_t rises, uint64_t falls)
     if (t & kIntEnable) {
         t |= kIntStatus;
         unshown_[kTrigger0 / 4 + static_cast<uint32_t>(ch)] |= kIntStatus;
+        raisedAt_[ch] = static_cast<uint16_t>(t & kTriggerCount);
         pendingSignal_ = true;
     }
 }
@@ -298,6 +333,7 @@ void CardModel::raiseInterrupt(int channel)
     uint32_t &t = regs_[kTrigger0 / 4 + channel];
     t = (t & ~kTriggerCount) | ((t + 1) & kTriggerCount) | kIntStatus;
     unshown_[kTrigger0 / 4 + channel] |= kIntStatus;
+    raisedAt_[channel] = static_cast<uint16_t>(t & kTriggerCount);
     pendingSignal_ = true;
     publish();
 }

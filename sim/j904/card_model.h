@@ -61,8 +61,23 @@ class CardModel {
                    uint32_t &outLength, int &passFd, HandleState &handle);
 
     // Applies every logged register write in order, then shows the card's
-    // own register bits in the window.
-    void drain();
+    // own register bits in the window. With a real-time origin (steady-clock
+    // µs of model time 0) each write counts from when its writer stamped it:
+    // the card first runs up to then (watchdogs expiring included), never
+    // past upTo, the present; without one, every write counts from now().
+    static constexpr int64_t kUnstamped = INT64_MIN;
+    void drain(int64_t realOrigin = kUnstamped, int64_t upTo = 0);
+    // Whether the driver asks clients to stamp their writes (on the real
+    // clock only: elsewhere stamps are not used).
+    void wantStamps(bool on);
+    // A step of model time to us: the writes logged so far (stamped ones at
+    // their time on the real clock, the others at the step's start), then
+    // the card's own doings.
+    void step(int64_t us, int64_t realOrigin);
+    // For tests: called by every drain of any card between taking in its
+    // entries (how many) and showing their result; null for none.
+    using DrainPause = void (*)(int instance, uint64_t entries);
+    static void setDrainPause(DrainPause pause);
 
     // Model time moved on to us: edges per step, not per tick (card_timing.cpp).
     void advanceTo(int64_t us);
@@ -128,6 +143,7 @@ class CardModel {
     int64_t watchdogExpiry(int channel) const;
     void expireWatchdog(int channel);
     void runTo(int64_t us);
+    void runUntil(int64_t us);
     bool outputsHeld() const;
     void publish();
     void signal();
@@ -157,6 +173,7 @@ class CardModel {
     std::array<uint32_t, kRegs> regs_{};    // the card's register state
     std::array<uint32_t, kRegs> shadow_{};  // what the window is believed to hold
     std::array<uint32_t, kRegs> unshown_{}; // status bits raised since the window last showed the word
+    std::array<uint16_t, 4> raisedAt_{};    // per trigger input: its count when its status was last raised
     std::deque<RecordedWrite> writes_;
     std::deque<uint32_t> requests_;
     uint64_t interrupts_ = 0;

@@ -166,6 +166,21 @@ void CardModel::advanceTo(int64_t us)
 {
     if (us <= now_)
         return;
+    runUntil(us);
+    publish();
+}
+
+void CardModel::step(int64_t us, int64_t realOrigin)
+{
+    drain(realOrigin, us);
+    advanceTo(us);
+}
+
+// The card's own doings up to us, not shown in the window yet.
+void CardModel::runUntil(int64_t us)
+{
+    if (us <= now_)
+        return;
     // Watchdogs expire at their own time within the step, earliest first, so
     // that what they stop ran exactly until then.
     for (;;) {
@@ -180,7 +195,6 @@ void CardModel::advanceTo(int64_t us)
         expireWatchdog(first);
     }
     runTo(us);
-    publish();
 }
 
 } // namespace sim::j904

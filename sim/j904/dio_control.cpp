@@ -136,7 +136,7 @@ int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
         return out = kHelp, 0;
     std::lock_guard<std::mutex> g(mu);
     for (auto &[instance, card] : cards)
-        card->drain(); // every answer includes the writes made so far
+        catchUp(*card); // every answer includes the writes made so far
     const std::string &cmd = a[1];
     if (cmd == "show") {
         for (auto &[instance, card] : cards)

@@ -169,14 +169,20 @@ void Host::Impl::serve(Connection &c)
         if (it == cards.end())
             return reply(c, j904abi::kRefused, nullptr, 0, -1);
         // Every request first lets the card see the writes that came before
-        // it, at the present: the clock's last step may be a while ago.
-        if (int64_t origin = realOrigin.load(std::memory_order_relaxed); origin != Host::kNoRealTime)
-            it->second->advanceTo(steadyUs() - origin);
-        it->second->drain();
+        // it, up to the present: the clock's last step may be a while ago.
+        catchUp(*it->second);
         if (h.type == j904abi::kIoControl)
             ok = it->second->ioControl(h.code, in, h.inLength, out, h.outLength, outLength, passFd, c.handle);
     }
     reply(c, ok ? j904abi::kOk : j904abi::kRefused, out, outLength, passFd);
+}
+
+void Host::Impl::catchUp(CardModel &card)
+{
+    if (int64_t origin = realOrigin.load(std::memory_order_relaxed); origin != Host::kNoRealTime)
+        card.step(steadyUs() - origin, origin);
+    else
+        card.drain();
 }
 
 void Host::Impl::reply(Connection &c, uint32_t status, const uint8_t *out, uint32_t outLength, int passFd)

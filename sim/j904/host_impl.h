@@ -51,6 +51,9 @@ struct Host::Impl {
     void reply(Connection &c, uint32_t status, const uint8_t *out, uint32_t outLength, int passFd);
     void drop(size_t index);
     bool ownerAlive(int instance);
+    // Under mu: the card takes in the writes logged so far; on the real clock
+    // it first comes up to the present, each write at its own time.
+    void catchUp(CardModel &card);
     int control(const std::vector<std::string> &args, std::string &out);
 };
 

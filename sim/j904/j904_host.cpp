@@ -81,6 +81,8 @@ bool Host::Impl::open(const std::string &runDir, const std::vector<DioCard> &lis
         std::lock_guard<std::mutex> g(mu);
         cards = std::move(made);
         owners.clear();
+        for (auto &[instance, card] : cards)
+            card->wantStamps(realOrigin.load(std::memory_order_relaxed) != Host::kNoRealTime);
     }
     stopping.store(false);
     loop = std::thread(&Impl::run, this);
@@ -147,20 +149,13 @@ void Host::reload(const std::vector<DioCard> &cards)
 void Host::advanceTo(int64_t modelUs)
 {
     std::lock_guard<std::mutex> g(impl_->mu);
-    // On the real clock a write waiting here came after the card's last step,
-    // maybe long after when this thread was kept from running: the card sees
-    // it now, never before it was written. A manual clock stands still
-    // between steps, so writes before this step are seen at its start.
-    const bool real = impl_->realOrigin.load(std::memory_order_relaxed) != kNoRealTime;
-    for (auto &[instance, card] : impl_->cards) {
-        if (real) {
-            card->advanceTo(modelUs);
-            card->drain();
-        } else {
-            card->drain();
-            card->advanceTo(modelUs);
-        }
-    }
+    // On the real clock each write counts from when it was made (its stamp),
+    // even when this thread was kept from running for a while: never before
+    // it was made, never after. A manual clock stands still between steps,
+    // so writes before this step are seen at its start.
+    int64_t origin = impl_->realOrigin.load(std::memory_order_relaxed);
+    for (auto &[instance, card] : impl_->cards)
+        card->step(modelUs, origin == kNoRealTime ? CardModel::kUnstamped : origin);
 }
 
 void Host::takeInWrites()
@@ -172,7 +167,11 @@ void Host::takeInWrites()
 
 void Host::followRealTime(int64_t originUs)
 {
-    impl_->realOrigin.store(originUs, std::memory_order_relaxed);
+    if (impl_->realOrigin.exchange(originUs, std::memory_order_relaxed) == originUs)
+        return;
+    std::lock_guard<std::mutex> g(impl_->mu);
+    for (auto &[instance, card] : impl_->cards)
+        card->wantStamps(originUs != kNoRealTime);
 }
 
 int Host::control(const std::vector<std::string> &args, std::string &out)

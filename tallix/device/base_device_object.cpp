@@ -53,6 +53,7 @@ void CBaseDeviceObject::Initialize()
 
 void CBaseDeviceObject::Release()
 {
+    platform::unwatchHangUp(m_hEvent); // before the file it watches is closed
     CIrqEventHandle::Release();
     m_InterruptInfo = {};
     m_InterruptSetup = {};
@@ -83,6 +84,11 @@ bool CBaseDeviceObject::Open()
     QueryMemorySpaces(request::kThirdMemoryList, m_MemorySpaceList3);
     QueryInterrupt();
     m_hEvent = platform::openEvent(m_IrqEventName);
+    // A driver that dies (a crash, kill -9) leaves the windows mapped with
+    // their last contents: its hang-up gives them up, so that they fail
+    // rather than pass for the card. The thread waiting on the event sees it.
+    platform::watchHangUp(m_hEvent, platform::driverSocket(m_hFile),
+                          [file = m_hFile] { platform::giveUpLoggedMemory(file); });
     m_Opened = 1;
     return true;
 }

@@ -69,22 +69,24 @@ int main(void)
     printf("  input 1 reads %u\n", (unsigned)in);
     ok = ok && in == 0;
 
-    /* The card starts and stops the PWM while a read waits for the write
-     * before it: somewhere within that read. The count must fit the time
+    /* The card starts the PWM somewhere between the enable write and the
+     * read after it returns (the bench may take the write in at once, or
+     * only when the read asks), and stops it likewise: each bound is taken
+     * before its write and after its read. The count must fit the time
      * between, within 2 either side. */
     uint16_t on = 0;
     uint32_t value = 0;
     ok = ok && Step("_TALLIX_Reset_Counter_Value 0", _TALLIX_Reset_Counter_Value(c, 0)) &&
          Step("_TALLIX_Set_PWM_Duty_Value 0 = 500", _TALLIX_Set_PWM_Duty_Value(c, 0, 500)) &&
-         Step("_TALLIX_Set_PWM_Frequency 0 = 1000 Hz", _TALLIX_Set_PWM_Frequency(c, 0, 1000)) &&
-         Step("_TALLIX_Set_PWM_Enable 0 = 1", _TALLIX_Set_PWM_Enable(c, 0, 1));
+         Step("_TALLIX_Set_PWM_Frequency 0 = 1000 Hz", _TALLIX_Set_PWM_Frequency(c, 0, 1000));
     double startFrom = Now();
-    ok = ok && Step("_TALLIX_Get_PWM_Enable 0 (the card starts)", _TALLIX_Get_PWM_Enable(c, 0, &on));
+    ok = ok && Step("_TALLIX_Set_PWM_Enable 0 = 1", _TALLIX_Set_PWM_Enable(c, 0, 1)) &&
+         Step("_TALLIX_Get_PWM_Enable 0 (the card has started)", _TALLIX_Get_PWM_Enable(c, 0, &on));
     double startTo = Now();
     Sleep(0.2);
-    ok = ok && Step("_TALLIX_Set_PWM_Enable 0 = 0", _TALLIX_Set_PWM_Enable(c, 0, 0));
     double stopFrom = Now();
-    ok = ok && Step("_TALLIX_Get_Counter_Value 0 (the card stops)", _TALLIX_Get_Counter_Value(c, 0, &value));
+    ok = ok && Step("_TALLIX_Set_PWM_Enable 0 = 0", _TALLIX_Set_PWM_Enable(c, 0, 0)) &&
+         Step("_TALLIX_Get_Counter_Value 0 (the card has stopped)", _TALLIX_Get_Counter_Value(c, 0, &value));
     double stopTo = Now();
     double shortest = stopFrom - startTo, longest = stopTo - startFrom;
     double seconds = (stopFrom + stopTo) / 2 - (startFrom + startTo) / 2;

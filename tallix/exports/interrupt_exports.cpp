@@ -33,7 +33,7 @@ uint16_t _TALLIX_int_control(uint8_t card_no, uint16_t enable_mask)
             if (uint16_t rc = ReadRegister(d, reg::Trigger(ch), v))
                 return rc;
             v = (enable_mask >> ch & 1) ? v | reg::kIntEnable : v & ~reg::kIntEnable;
-            if (uint16_t rc = WriteRegister(d, reg::Trigger(ch), v))
+            if (uint16_t rc = WriteRegister(d, reg::Trigger(ch), v | reg::kIntStatusKept))
                 return rc;
         }
         return kOk;
@@ -54,7 +54,7 @@ uint16_t _TALLIX_set_int_factor(uint8_t card_no, uint16_t factor)
                 return kOutOfRange; // the inputs before ch keep their new factor
             if (uint16_t rc = ReadRegister(d, reg::Trigger(ch), v))
                 return rc;
-            if (uint16_t rc = WriteRegister(d, reg::Trigger(ch), (v & ~(3u << 28)) | f << 28))
+            if (uint16_t rc = WriteRegister(d, reg::Trigger(ch), (v & ~(3u << 28)) | f << 28 | reg::kIntStatusKept))
                 return rc;
         }
         return kOk;

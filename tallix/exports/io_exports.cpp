@@ -83,7 +83,7 @@ uint16_t _TALLIX_get_input_trigger_count(uint8_t card_no, uint16_t channel, uint
 uint16_t _TALLIX_reset_input_trigger_count(uint8_t card_no, uint16_t channel)
 {
     return SetField(card_no, channel < kTriggerInputs, Field{reg::Trigger(channel), 0, kTriggerCount}, 0,
-                    WriteStatus::Ignored);
+                    WriteStatus::Ignored, reg::kIntStatusKept);
 }
 
 } // extern "C"

@@ -34,14 +34,15 @@ uint16_t GetField(unsigned cardNo, bool argumentsOk, Field f, T *out, OnFailure 
 enum class WriteStatus { Reported, Ignored };
 
 // Replaces the field with value; a failed read returns its status without
-// writing.
-inline uint16_t SetField(unsigned cardNo, bool argumentsOk, Field f, uint32_t value, WriteStatus status)
+// writing. The bits of setAlways are written as 1 whatever was read.
+inline uint16_t SetField(unsigned cardNo, bool argumentsOk, Field f, uint32_t value, WriteStatus status,
+                         uint32_t setAlways = 0)
 {
     return WithCard(cardNo, argumentsOk, [&](const CDeviceObject &d) -> uint16_t {
         uint32_t v = 0;
         if (uint16_t rc = ReadRegister(d, f.offset, v))
             return rc;
-        v = (v & ~(f.mask << f.shift)) | (value & f.mask) << f.shift;
+        v = (v & ~(f.mask << f.shift)) | (value & f.mask) << f.shift | setAlways;
         uint16_t rc = WriteRegister(d, f.offset, v);
         return status == WriteStatus::Reported ? rc : uint16_t(kOk);
     });

@@ -51,6 +51,12 @@ constexpr uint32_t PwmDutyWatchdog(unsigned ch)
 }
 constexpr uint32_t kIntEnable = 1u << 31;
 constexpr uint32_t kIntStatus = 1u << 30;
+// What a write of a trigger register puts in its status bit when it means no
+// acknowledgement: the card ignores a 1 there, while writing back a 0 that
+// was read would acknowledge a status raised between the read and the write
+// with no callback. Only the service thread and close acknowledge.
+constexpr uint32_t kIntStatusKept = kIntStatus;
+constexpr uint32_t kTriggerCount = 0xFFFF;
 constexpr uint32_t kPwmEnable = 3u << 30;
 constexpr uint32_t kWatchdogEnable = 1u << 31;
 constexpr uint32_t kWatchdogStatus = 1u << 20;

@@ -148,4 +148,9 @@ bool syncDriver(FileHandle f)
     return ok && status == j904abi::kOk;
 }
 
+int driverSocket(FileHandle f)
+{
+    return f ? f->fd : -1;
+}
+
 } // namespace tallix::platform

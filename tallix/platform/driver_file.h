@@ -25,4 +25,7 @@ bool deviceIoControl(FileHandle file, uint32_t code, const void *in, uint32_t in
 // Waits until the driver has taken in every register write logged so far.
 bool syncDriver(FileHandle file);
 
+// The socket to the driver, to watch for its hang-up; -1 for none.
+int driverSocket(FileHandle file);
+
 } // namespace tallix::platform

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <unistd.h>
@@ -63,10 +64,16 @@ class Event {
                 continue;
             }
             polling_ = true;
+            int watched = watchFd_;
+            uint64_t watch = watchSerial_;
             g.unlock();
-            pollfd p{fd_, POLLIN, 0};
-            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+            // POLLIN is not asked of the driver's socket: its replies belong
+            // to the requests; only its hang-up wakes this poll.
+            pollfd p[2] = {{fd_, POLLIN, 0}, {watched, POLLRDHUP, 0}};
+            while (::poll(p, watched >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
             }
+            if (watched >= 0 && p[1].revents)
+                hungUp(watch);
             g.lock();
             polling_ = false;
             if (consume()) {
@@ -78,7 +85,44 @@ class Event {
         return generation_;
     }
 
+    void watch(int fd, std::function<void()> onHangUp)
+    {
+        std::lock_guard<std::mutex> w(watchMu_);
+        std::lock_guard<std::mutex> g(mu_);
+        watchFd_ = fd;
+        onHangUp_ = std::move(onHangUp);
+        ++watchSerial_;
+    }
+
+    // Once this returns, the hang-up action is neither running nor called later.
+    void unwatch()
+    {
+        std::lock_guard<std::mutex> w(watchMu_);
+        std::lock_guard<std::mutex> g(mu_);
+        watchFd_ = -1;
+        onHangUp_ = nullptr;
+        ++watchSerial_;
+    }
+
   private:
+    // The watched descriptor hung up, unless it was unwatched (and maybe
+    // reused) since the poll began.
+    void hungUp(uint64_t watch)
+    {
+        std::lock_guard<std::mutex> w(watchMu_);
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            if (watch != watchSerial_ || watchFd_ < 0)
+                return;
+            action = std::move(onHangUp_);
+            watchFd_ = -1;
+            onHangUp_ = nullptr;
+        }
+        if (action)
+            action();
+    }
+
     // Reads the count; true when the driver had set the event.
     bool consume()
     {
@@ -92,6 +136,11 @@ class Event {
     bool signalled_ = false;
     bool polling_ = false;
     uint64_t generation_ = 0;
+    // The driver's socket, watched by whichever thread polls.
+    std::mutex watchMu_; // taken before mu_; held while the hang-up action runs
+    int watchFd_ = -1;
+    uint64_t watchSerial_ = 0;
+    std::function<void()> onHangUp_;
 };
 
 EventHandle openEvent(const char *objectName)
@@ -128,6 +177,18 @@ void resetEvent(const EventHandle &e)
 uint64_t eventSettings(const EventHandle &e)
 {
     return e ? e->settings() : 0;
+}
+
+void watchHangUp(const EventHandle &e, int fd, std::function<void()> onHangUp)
+{
+    if (e && fd >= 0)
+        e->watch(fd, std::move(onHangUp));
+}
+
+void unwatchHangUp(const EventHandle &e)
+{
+    if (e)
+        e->unwatch();
 }
 
 uint64_t waitEvent(const EventHandle &e, uint64_t seen)

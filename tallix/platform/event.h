@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tallix::platform {
@@ -26,5 +27,12 @@ uint64_t eventSettings(const EventHandle &e);
 // Waits without time-out until the event is set or set again since seen;
 // returns the new count of settings.
 uint64_t waitEvent(const EventHandle &e, uint64_t seen);
+
+// While a thread waits on the event, it also watches fd (the driver's
+// socket) and runs onHangUp once, on that thread, when the driver hangs up:
+// a driver that dies cannot say so otherwise. unwatchHangUp returns once the
+// action can no longer run; call it before fd is closed.
+void watchHangUp(const EventHandle &e, int fd, std::function<void()> onHangUp);
+void unwatchHangUp(const EventHandle &e);
 
 } // namespace tallix::platform

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -11,13 +12,17 @@ namespace tallix::platform {
 
 namespace {
 
+// The ring's place and size are taken once, when the memory is registered:
+// a driver that changes its header later must not move the client's stores.
 struct LoggedMemory {
     uint8_t *base;
     size_t size;
     FileHandle file;
     j904abi::ShmHeader *header;
     j904abi::LogEntry *ring;
-    bool lost = false; // a request on the file failed
+    uint32_t capacity;
+    uint64_t head;     // only this process appends: its own count is the truth
+    bool lost = false; // a request on the file failed, or the driver's tail is impossible
 };
 
 // Stores come from the library's threads under its lock, but the log is
@@ -34,14 +39,15 @@ LoggedMemory *find(const void *p)
     return nullptr;
 }
 
-uint64_t head(const LoggedMemory &m)
+// The entries the driver has taken in. It takes in only what was appended,
+// so a tail ahead of head, or further behind than the ring holds, is a
+// driver gone wrong: the window is given up.
+bool tail(LoggedMemory &m, uint64_t &t)
 {
-    return std::atomic_ref<uint64_t>(m.header->head).load(std::memory_order_relaxed);
-}
-
-uint64_t tail(const LoggedMemory &m)
-{
-    return std::atomic_ref<uint64_t>(m.header->tail).load(std::memory_order_acquire);
+    t = std::atomic_ref<uint64_t>(m.header->tail).load(std::memory_order_acquire);
+    if (t > m.head || m.head - t > m.capacity)
+        m.lost = true;
+    return !m.lost;
 }
 
 bool givenUp(const LoggedMemory &m)
@@ -66,21 +72,41 @@ bool ready(LoggedMemory *m, bool load)
         return true;
     if (givenUp(*m))
         return false;
-    return !load || head(*m) == tail(*m) || sync(*m);
+    uint64_t t;
+    if (!tail(*m, t))
+        return false;
+    return !load || t == m->head || sync(*m);
 }
 
-bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value)
+// When a store is made, as the driver reads its stamp: the low 32 bits of
+// CLOCK_MONOTONIC in µs; 0 when the driver takes no stamps (a clock read
+// costs up to a system call on some virtual machines).
+uint32_t stampNow(const LoggedMemory *m)
 {
-    uint32_t cap = m.header->ringCapacity;
-    uint64_t h = head(m);
+    if (!m || std::atomic_ref<uint32_t>(m->header->stamped).load(std::memory_order_relaxed) != 1)
+        return 0;
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u);
+}
+
+bool append(LoggedMemory &m, const void *p, uint32_t width, uint32_t value, uint32_t stamp)
+{
+    uint64_t h = m.head, t;
     // A full ring waits for the driver to take it in; a write is never dropped
     // while the driver answers.
-    while (h - tail(m) >= cap)
+    for (;;) {
+        if (!tail(m, t))
+            return false;
+        if (h - t < m.capacity)
+            break;
         if (!sync(m))
             return false;
-    j904abi::LogEntry e{static_cast<uint32_t>(static_cast<const uint8_t *>(p) - m.base), width, value, 0};
-    std::memcpy(&m.ring[h % cap], &e, sizeof e);
-    std::atomic_ref<uint64_t>(m.header->head).store(h + 1, std::memory_order_release);
+    }
+    j904abi::LogEntry e{static_cast<uint32_t>(static_cast<const uint8_t *>(p) - m.base), width, value, stamp};
+    std::memcpy(&m.ring[h & (m.capacity - 1)], &e, sizeof e);
+    m.head = h + 1;
+    std::atomic_ref<uint64_t>(m.header->head).store(m.head, std::memory_order_release);
     return true;
 }
 
@@ -91,7 +117,7 @@ template <class T> bool store(void *p, T v)
     if (!ready(m, false))
         return false;
     *static_cast<volatile T *>(p) = v;
-    return !m || append(*m, p, sizeof(T), v);
+    return !m || append(*m, p, sizeof(T), v, stampNow(m));
 }
 
 template <class T> bool load(const void *p, T &v)
@@ -146,6 +172,7 @@ bool storeBlock(void *dst, const void *src, size_t n)
     if (!ready(m, false))
         return false;
     // Whole aligned words where possible, single bytes at the ragged ends.
+    uint32_t stamp = stampNow(m);
     size_t i = 0;
     while (i < n) {
         auto addr = reinterpret_cast<uintptr_t>(d + i);
@@ -154,11 +181,11 @@ bool storeBlock(void *dst, const void *src, size_t n)
             uint32_t w;
             std::memcpy(&w, s + i, 4);
             *reinterpret_cast<volatile uint32_t *>(const_cast<uint8_t *>(d + i)) = w;
-            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 4, w);
+            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 4, w, stamp);
             i += 4;
         } else {
             d[i] = s[i];
-            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 1, s[i]);
+            logged = !m || append(*m, const_cast<uint8_t *>(d + i), 1, s[i], stamp);
             i += 1;
         }
         if (!logged)
@@ -172,12 +199,15 @@ void addLoggedMemory(uint8_t *base, size_t size, FileHandle file)
     auto *h = reinterpret_cast<j904abi::ShmHeader *>(base);
     if (size < sizeof *h || h->magic != j904abi::kShmMagic || h->version != j904abi::kShmVersion)
         return;
-    uint32_t cap = h->ringCapacity;
-    if (cap == 0 || (cap & (cap - 1)) || h->ringOffset % alignof(j904abi::LogEntry) ||
-        uint64_t(h->ringOffset) + uint64_t(cap) * sizeof(j904abi::LogEntry) > size)
+    // Each read once: what is checked is what is used.
+    uint32_t cap = std::atomic_ref<uint32_t>(h->ringCapacity).load(std::memory_order_relaxed);
+    uint32_t offset = std::atomic_ref<uint32_t>(h->ringOffset).load(std::memory_order_relaxed);
+    if (cap == 0 || (cap & (cap - 1)) || offset % alignof(j904abi::LogEntry) ||
+        uint64_t(offset) + uint64_t(cap) * sizeof(j904abi::LogEntry) > size)
         return;
+    uint64_t head = std::atomic_ref<uint64_t>(h->head).load(std::memory_order_relaxed);
     std::lock_guard<std::mutex> g(logMutex);
-    logged.push_back({base, size, file, h, reinterpret_cast<j904abi::LogEntry *>(base + h->ringOffset)});
+    logged.push_back({base, size, file, h, reinterpret_cast<j904abi::LogEntry *>(base + offset), cap, head});
 }
 
 void removeLoggedMemory(FileHandle file)

@@ -231,3 +231,113 @@ TEST_F(InterruptTest, AWiredOutputInterruptsThroughItsInput)
     ASSERT_EQ(_TALLIX_get_input_trigger_count(0, 1, &count), 0);
     EXPECT_EQ(count, 1);
 }
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr int kStressEdges = 20000; // ThreadSanitizer slows every call several times over
+#else
+constexpr int kStressEdges = 100000;
+#endif
+
+// Counts its calls as it starts, then reads the status as a callback may.
+struct Started {
+    std::mutex mu;
+    std::condition_variable cv;
+    int calls = 0;
+    std::atomic<int> withoutStatus{0};
+};
+std::atomic<Started *> started{nullptr};
+
+void StartingCallback(uint32_t card)
+{
+    Started *s = started.load();
+    if (!s)
+        return;
+    {
+        std::lock_guard<std::mutex> g(s->mu);
+        ++s->calls;
+    }
+    s->cv.notify_all();
+    uint16_t status = 0;
+    if (_TALLIX_get_int_status(static_cast<uint8_t>(card), &status) != 0 || !(status & 0x0002))
+        ++s->withoutStatus;
+}
+
+} // namespace
+
+// The next edge on the same input comes as soon as the callback starts:
+// while it runs, while the thread acknowledges, or after. Each one is its
+// own call, none more, and the status is set in every call.
+TEST_F(InterruptTest, EveryEdgeMadeAsTheCallbackStartsIsCalledBack)
+{
+    startBench(R"([{"instance": 0, "card_no": 0}])");
+    openExpecting(1);
+    Started s;
+    started = &s;
+    ASSERT_EQ(_TALLIX_link_interrupt(0, StartingCallback), 0);
+    ASSERT_EQ(_TALLIX_set_int_factor(0, 0x0020), 0); // input 1: change
+    ASSERT_EQ(_TALLIX_int_control(0, 0x0002), 0);
+    int lost = -1;
+    for (int edge = 1; edge <= kStressEdges && lost < 0; ++edge) {
+        std::string out;
+        ASSERT_EQ(server_->control({"dio", "in", "0", edge % 2 ? "0x2" : "0x0"}, out), 0) << out;
+        std::unique_lock<std::mutex> g(s.mu);
+        if (!s.cv.wait_for(g, std::chrono::seconds(10), [&] { return s.calls >= edge; }))
+            lost = edge;
+    }
+    ASSERT_EQ(_TALLIX_int_control(0, 0), 0); // no more calls from here on
+    {
+        std::lock_guard<std::mutex> g(s.mu);
+        EXPECT_EQ(lost, -1) << "edge " << lost << " was never called back";
+        if (lost < 0) {
+            EXPECT_EQ(s.calls, kStressEdges);
+        }
+    }
+    EXPECT_EQ(s.withoutStatus.load(), 0);
+    started = nullptr;
+}
+
+namespace {
+
+struct TriggerWrite {
+    const char *name;
+    std::function<uint16_t()> call;
+};
+
+void PrintTo(const TriggerWrite &w, std::ostream *os)
+{
+    *os << w.name;
+}
+
+class TriggerWrites : public BenchTest, public ::testing::WithParamInterface<TriggerWrite> {};
+
+} // namespace
+
+// Enabling, choosing the edge and resetting a count write the status bit as
+// 1, which the card ignores: a status raised between their read and their
+// write is never acknowledged by them, only by the service thread (or close).
+TEST_P(TriggerWrites, NeverClearTheStatusBit)
+{
+    startBench(R"([{"instance": 0, "card_no": 0}])");
+    openExpecting(1);
+    size_t before = lines({"dio", "writes", "0"}).size();
+    ASSERT_EQ(GetParam().call(), 0);
+    auto writes = lines({"dio", "writes", "0"});
+    ASSERT_GT(writes.size(), before);
+    for (size_t i = before; i < writes.size(); ++i) {
+        uint32_t offset = std::stoul(writes[i].substr(0, 4), nullptr, 16);
+        uint32_t value = std::stoul(writes[i].substr(writes[i].rfind(' ') + 1), nullptr, 16);
+        EXPECT_TRUE(offset < 0x20 || offset >= 0x30 || (value & 0x40000000u)) << writes[i];
+    }
+    uint16_t status = 0xFF;
+    ASSERT_EQ(_TALLIX_get_int_status(0, &status), 0);
+    EXPECT_EQ(status, 0) << "the card ignores a 1 written there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, TriggerWrites,
+                         ::testing::Values(TriggerWrite{"IntControl", [] { return _TALLIX_int_control(0, 0x5); }},
+                                           TriggerWrite{"IntFactor", [] { return _TALLIX_set_int_factor(0, 0x2102); }},
+                                           TriggerWrite{"ResetTriggerCount",
+                                                        [] { return _TALLIX_reset_input_trigger_count(0, 3); }}),
+                         [](const auto &info) { return std::string(info.param.name); });

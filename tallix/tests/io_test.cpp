@@ -1,5 +1,8 @@
 // Digital inputs and outputs: ports and points of the two 64-point vectors,
 // wired inputs, trigger counts.
+#include <chrono>
+#include <thread>
+
 #include "bench.h"
 
 namespace {
@@ -86,14 +89,28 @@ TEST_F(IoTest, InputsShowTheControlClientAndTheWiring)
     EXPECT_EQ(bit, 0);
 }
 
+namespace {
+void Ignore(uint32_t) {}
+} // namespace
+
 TEST_F(IoTest, TriggerCountsFollowTheFactorAndResetKeepsTheOtherBits)
 {
+    // The service thread acknowledges input 0's interrupts in its own time:
+    // the register is compared once it has.
+    ASSERT_EQ(_TALLIX_link_interrupt(0, Ignore), 0);
     ASSERT_EQ(_TALLIX_set_int_factor(0, 0x0020), 0); // input 0 rising, input 1 on change
     ASSERT_EQ(_TALLIX_int_control(0, 0x1), 0);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(_TALLIX_set_output(0, 0, 0x3), 0);
         ASSERT_EQ(_TALLIX_set_output(0, 0, 0x0), 0);
     }
+    uint16_t status = 1;
+    for (int i = 0; i < 10000 && status; ++i) {
+        ASSERT_EQ(_TALLIX_get_int_status(0, &status), 0);
+        if (status)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(status, 0);
     uint16_t n0 = 0, n1 = 0;
     ASSERT_EQ(_TALLIX_get_input_trigger_count(0, 0, &n0), 0);
     ASSERT_EQ(_TALLIX_get_input_trigger_count(0, 1, &n1), 0);

@@ -24,9 +24,10 @@ struct Child {
     int err = -1; // its standard error
 };
 
-// Starts argv with CARDSIM_DIR set (and HOME, when given), its three
-// standard streams on pipes.
-Child spawn(const std::vector<std::string> &argv, const std::string &runDir, const std::string &home = "")
+// Starts argv with CARDSIM_DIR set (and HOME, when given, and the
+// variables of extra), its three standard streams on pipes.
+Child spawn(const std::vector<std::string> &argv, const std::string &runDir, const std::string &home = "",
+            const std::vector<std::string> &extra = {})
 {
     int i[2], o[2], e[2];
     EXPECT_EQ(::pipe2(i, O_CLOEXEC), 0);
@@ -40,8 +41,16 @@ Child spawn(const std::vector<std::string> &argv, const std::string &runDir, con
     std::vector<std::string> env{"CARDSIM_DIR=" + runDir};
     if (!home.empty())
         env.push_back("HOME=" + home);
+    env.insert(env.end(), extra.begin(), extra.end());
+    auto replaced = [&](const std::string &var) {
+        std::string name = var.substr(0, var.find('=') + 1);
+        for (const std::string &e : env)
+            if (e.rfind(name, 0) == 0)
+                return true;
+        return false;
+    };
     for (char **p = environ; *p; ++p)
-        if (std::string(*p).rfind("CARDSIM_DIR=", 0) != 0 && (home.empty() || std::string(*p).rfind("HOME=", 0) != 0))
+        if (!replaced(*p))
             env.push_back(*p);
     std::vector<char *> a, v;
     for (auto &s : argv)
@@ -97,15 +106,17 @@ int finish(Child &c, std::string *out = nullptr, std::string *err = nullptr)
 
 class ProcessTest : public ::testing::Test {
   protected:
-    // Runs argv while a daemon serves the default bench; its exit status.
-    int runWithDaemon(const std::vector<std::string> &argv, std::string &out, std::string &err)
+    // Runs argv (with the variables of extra) while a daemon serves the
+    // default bench; its exit status.
+    int runWithDaemon(const std::vector<std::string> &argv, std::string &out, std::string &err,
+                      const std::vector<std::string> &extra = {})
     {
         Child start = spawn({CARDSIM, "start"}, run_);
         if (finish(start, &out, &err) != 0) {
             ADD_FAILURE() << "cardsim start: " << err;
             return -1;
         }
-        Child c = spawn(argv, run_);
+        Child c = spawn(argv, run_, "", extra);
         int rc = finish(c, &out, &err);
         Child stop = spawn({CARDSIM, "stop"}, run_);
         finish(stop);
@@ -221,4 +232,35 @@ TEST_F(ProcessTest, LoopExamplePassesOnTheDefaultBench)
     std::string out, err;
     EXPECT_EQ(runWithDaemon({TALLIX_LOOP}, out, err), 0) << out << err;
     EXPECT_NE(out.find("callback: 1 call(s), status 0x0002"), std::string::npos) << out;
+}
+
+// A caller kept from running right after it switched PWM on (the bench
+// takes the write in meanwhile) still finds the count within its bounds:
+// they are taken before the writes.
+TEST_F(ProcessTest, LoopExamplePassesWhenItsCallerIsSlowAfterTheWrites)
+{
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char *a = std::getenv("ASAN_OPTIONS"))
+        asan += std::string(":") + a;
+    std::string out, err;
+    EXPECT_EQ(runWithDaemon({TALLIX_LOOP}, out, err, {std::string("LD_PRELOAD=") + TALLIX_SLOW_CALLER, asan}), 0)
+        << out << err;
+    EXPECT_NE(out.find("all steps passed"), std::string::npos) << out;
+}
+
+// A daemon killed outright (no clean stop to give the windows up) is still
+// reported: the window then fails instead of showing its last contents, and
+// a write is refused instead of going into a ring nobody drains.
+TEST_F(ProcessTest, AKilledDaemonIsReportedToAProgramThatRuns)
+{
+    Child daemon = spawn({CARDSIM, "start", "--foreground"}, run_);
+    ASSERT_NE(readLine(daemon.out).find("serving"), std::string::npos);
+    Child probe = spawn({TALLIX_PROBE, "dead-driver"}, run_);
+    EXPECT_EQ(readLine(probe.out), "open 0 read 0");
+    ::kill(daemon.pid, SIGKILL);
+    EXPECT_EQ(finish(daemon), 128 + SIGKILL);
+    ASSERT_EQ(::write(probe.in, "\n", 1), 1);
+    std::string out, err;
+    EXPECT_EQ(finish(probe, &out, &err), 0) << err;
+    EXPECT_EQ(out, "get_input 6 set_output 6 memory_write_dword 7\n");
 }

@@ -83,16 +83,22 @@ struct ShmHeader {
     uint32_t ringOffset;       // LogEntry array
     uint32_t ringCapacity;     // entries, a power of two
     uint32_t state;            // kShmServed, or kShmGivenUp once the driver let go of the card
+    uint32_t stamped;          // 1 while the driver wants LogEntry stamps (its card runs on the real clock)
     alignas(64) uint64_t head; // entries ever appended
     alignas(64) uint64_t tail; // entries ever drained
 };
 
-// One store: offset from the start of the shared memory, width 1, 2 or 4.
+// One store: offset from the start of the shared memory, width 1, 2 or 4,
+// and, while the header's stamped word is 1, when it was made: the low 32
+// bits of the writer's CLOCK_MONOTONIC in µs (else 0; a clock read is not
+// free). On the real clock the card takes the write in at that time (or at
+// its own time, when that is later), so that a write made before a deadline
+// meets it even when the driver sees it after.
 struct LogEntry {
     uint32_t offset;
     uint32_t width;
     uint32_t value;
-    uint32_t reserved;
+    uint32_t stamp;
 };
 
 // The file name of a driver object in the run directory.
