@@ -5,8 +5,12 @@
 //      opening it;
 //  (c) responsiveness: the window shown offscreen, following the newest row
 //      while 20 000 calls/s arrive from the UI thread, then from a worker;
-//  (d) memory: resident growth after ten ring capacities of calls.
+//  (d) memory: resident growth after ten ring capacities of calls;
+//  (e) capture while the window filters a full ring: a worker's calls, each
+//      timed, while the UI thread applies one routine filter after another
+//      over the held calls, against the same calls unobserved.
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QTableView>
@@ -16,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -244,6 +249,71 @@ void memory(tools::ApiTraceForm &form)
     form.unload();
 }
 
+// A worker's calls, each timed (ns), in blocks of 1000 with a 1 ms rest,
+// while the UI thread runs during() until the worker made n calls.
+std::vector<double> workerCalls(size_t n, const std::function<void()> &during)
+{
+    std::vector<double> t;
+    t.reserve(n + 1000);
+    std::atomic<bool> done{false};
+    std::thread w([&] {
+        while (t.size() < n) {
+            auto b = singleCalls(1000);
+            t.insert(t.end(), b.begin(), b.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+    });
+    while (!done)
+        during();
+    w.join();
+    return t;
+}
+
+struct Spread {
+    double median, p99, max;
+};
+
+Spread spread(std::vector<double> v)
+{
+    const Stats s = stats(v);
+    return {s.median, s.p99, *std::max_element(v.begin(), v.end())};
+}
+
+void captureWhileFiltering(tools::ApiTraceForm &form)
+{
+    const size_t n = 400000;
+    const Spread unobserved = spread(workerCalls(n, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+    form.show();
+    form.refreshTimer()->setEnabled(false);
+    for (int i = 0; i < static_cast<int>(trace::kMaxCalls); ++i)
+        call(i);
+    form.refresh();
+    const Spread idle = spread(workerCalls(n, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+    auto *routine = form.ctl<QComboBox>("cmb_Routine");
+    const char *const texts[] = {"devicetype", "*msbrline*", ""};
+    std::vector<double> filterMs;
+    size_t k = 0;
+    const Spread filtering = spread(workerCalls(n, [&] {
+        const auto a = Clock::now();
+        routine->setEditText(texts[k++ % 3]); // the whole ring, matched again
+        filterMs.push_back(ns(a, Clock::now()) / 1e6);
+    }));
+    const trace::Counts c = form.recorder().counts();
+    const Stats f = stats(filterMs);
+    // A lock held for a whole filter stalls only the one call that waits for
+    // it: the longest call shows it where the p99 cannot.
+    std::printf("(e) capture cost while the window filters a full ring (%llu held): median %.0f ns, p99 %.0f ns "
+                "(goal p99 <= 1000); longest call %.1f us filtering, %.1f us idle (window open, idle: median %.0f, "
+                "p99 %.0f; unobserved: median %.0f, p99 %.0f, longest %.1f us); %zu filters, median %.1f ms, p99 "
+                "%.1f ms each\n",
+                static_cast<unsigned long long>(c.end - c.first), filtering.median - unobserved.median,
+                filtering.p99 - unobserved.p99, filtering.max / 1e3, idle.max / 1e3, idle.median, idle.p99,
+                unobserved.median, unobserved.p99, unobserved.max / 1e3, filterMs.size(), f.median, f.p99);
+    routine->setEditText("");
+    form.unload();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -260,6 +330,7 @@ int main(int argc, char **argv)
     report("calls from the UI thread", respond(form, false, 10));
     report("calls from a worker thread", respond(form, true, 10));
     memory(form);
+    captureWhileFiltering(form);
     ui::Form::setArea(nullptr);
     return 0;
 }

@@ -404,30 +404,39 @@ void tallixRepliesSeeds()
         return cat(cat(Bytes{static_cast<uint8_t>(pass ? 1 : 0)}, le(static_cast<uint16_t>(b.size()))), b);
     };
     const uint64_t mapped = j904abi::kMappedOffsetFlag | 4096;
-    j904abi::ShmHeader h{j904abi::kShmMagic, j904abi::kShmVersion, 24576, 8192, 1024, 0, 0, 0};
-    Bytes shm(sizeof h);
-    std::memcpy(shm.data(), &h, sizeof h);
-    shm = cat(shm, le(uint32_t(0))); // the driver keeps its ring capacity
-    Bytes open = cat(le(static_cast<uint16_t>(24576 - 4096)), shm);
-    open = cat(open, reply(0, {0x80010000, 0xF7000000, 0x100, 0, 0xE001, 0x40}));
-    open = cat(open, reply(0, {1, 0xE000, 0xE000, 0x40}));
-    open = cat(open, reply(0, {1, 0xF7000000, 0x100, mapped}, true));
-    open = cat(open, reply(0, {}));
-    open = cat(open, reply(0, {}));
-    open = cat(open, reply(0, {16, 1, 1, 1}));
+    // The shared memory's size and header, then how the driver lies about the
+    // log later: flags (1: a new ring capacity at the first sync, 2: an
+    // impossible tail at every sync), the capacity, the tail's distance from head.
+    auto driverSide = [](uint64_t head, uint8_t lies, uint32_t capacity, uint64_t distance, uint32_t ring = 1024) {
+        j904abi::ShmHeader h{j904abi::kShmMagic, j904abi::kShmVersion, 24576, 8192, ring, 0, head, head};
+        Bytes b(sizeof h);
+        std::memcpy(b.data(), &h, sizeof h);
+        return cat(cat(cat(cat(le(static_cast<uint16_t>(24576 - 4096)), b), Bytes{lies}), le(capacity)), le(distance));
+    };
+    Bytes replies = reply(0, {0x80010000, 0xF7000000, 0x100, 0, 0xE001, 0x40});
+    replies = cat(replies, reply(0, {1, 0xE000, 0xE000, 0x40}));
+    replies = cat(replies, reply(0, {1, 0xF7000000, 0x100, mapped}, true));
+    replies = cat(replies, reply(0, {}));
+    replies = cat(replies, reply(0, {}));
+    replies = cat(replies, reply(0, {16, 1, 1, 1}));
+    const Bytes open = cat(driverSide(0, 0, 0, 0), replies);
     write("tallix_replies", "open", open);
     write("tallix_replies", "open-config-port", cat(open, reply(0, {0x80010000, 0x3C, 0x0110}, false, 12)));
     // Lists whose counts and lengths lie.
-    Bytes lying = cat(le(static_cast<uint16_t>(24576 - 4096)), shm);
+    Bytes lying = driverSide(0, 0, 0, 0);
     lying = cat(lying, reply(0, {0x80010000}));
     lying = cat(lying, reply(0, {255, 0xE000, 0xE000, 0xFFFFFFFF}));
     lying = cat(lying, reply(0, {10, 0xF7000000, 0xFFFFFFFF, mapped, 0xF7001000, 0x100, mapped | 0x100000}, true));
     lying = cat(lying, reply(0, {3, 1, 0x100, 0x1234}, false, 16));
     write("tallix_replies", "lying-lists", lying);
-    // A driver that doubles its ring after the library checked the header.
-    Bytes grown = open;
-    std::memcpy(grown.data() + 2 + sizeof h, "\x00\x08\x00\x00", 4);
-    write("tallix_replies", "ring-grows-later", grown);
+    // A driver that changes its ring after the library checked the header: a
+    // larger one (a half-size ring, head where a store would land past it but
+    // still in the shared memory), or none at all.
+    write("tallix_replies", "ring-grows-later", cat(driverSide(600, 1, 1024, 0, 512), replies));
+    write("tallix_replies", "ring-shrinks-to-zero", cat(driverSide(0, 1, 0, 0), replies));
+    // A driver whose tail stays where none could be.
+    write("tallix_replies", "tail-ahead-of-head", cat(driverSide(0, 2, 0, 1), replies));
+    write("tallix_replies", "tail-far-behind", cat(driverSide(5000, 2, 0, uint64_t(0) - 2000), replies));
 }
 
 } // namespace

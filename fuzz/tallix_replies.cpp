@@ -5,16 +5,27 @@
 // and its configuration space.
 //
 // Input: a shared-memory size and header (the driver's side of the write
-// log), a ring capacity the driver writes into that header later, then replies, each a flag byte (bit 0: hand over the
-// shared memory), a 16-bit length and the raw reply (header and body, lies included). The library must never read or
-// write outside its buffers or the mapping, and must list only spaces that lie inside the mapping it made.
+// log), how the driver lies about the log later (a flag byte: bit 0, it writes
+// the ring capacity that follows, 0 included, into the header at its first
+// sync; bit 1, every sync leaves a tail no driver could report, ahead of head
+// or more than a ring behind it, by the 64-bit distance that follows), then
+// replies, each a flag byte (bit 0: hand over the shared memory), a 16-bit
+// length and the raw reply (header and body, lies included).
+//
+// The library must never read or write outside its buffers or the mapping,
+// must list only spaces that lie inside the mapping it made, and must write
+// nothing of the shared memory but head, the ring as the header gave it when
+// the memory was handed over, and the listed spaces. A driver that reported
+// an impossible tail has lost the window: no later access may pass.
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -53,15 +64,29 @@ class FakeDriver {
         thread_ = std::thread([this] { serve(); });
     }
 
-    // laterCapacity: when not 0, the ring capacity the driver writes into
-    // its header at its first sync (after the library checked the header).
-    void script(std::deque<ScriptedReply> replies, int memory, uint8_t *shm, uint32_t laterCapacity = 0)
+    // How the driver lies about the log at a sync (after the library checked
+    // the header); what it writes into the shared memory goes into expected
+    // too, which holds what the memory must hold apart from the library's writes.
+    struct Lies {
+        std::optional<uint32_t> laterCapacity; // written into the header at the first sync
+        std::optional<uint64_t> tailFromHead;  // tail = head + this at every sync
+    };
+    void script(std::deque<ScriptedReply> replies, int memory, uint8_t *shm, uint8_t *expected, Lies lies)
     {
         std::lock_guard<std::mutex> g(mu_);
         replies_ = std::move(replies);
         memory_ = memory;
         shm_ = shm;
-        laterCapacity_ = laterCapacity;
+        expected_ = expected;
+        lies_ = lies;
+        tailLies_ = 0;
+    }
+    void stop() { script({}, -1, nullptr, nullptr, {}); }
+    // Syncs answered with an impossible tail.
+    int tailLies()
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        return tailLies_;
     }
 
   private:
@@ -92,9 +117,16 @@ class FakeDriver {
         bool pass = false;
         if (h.type == j904abi::kSync && shm_) {
             auto *header = reinterpret_cast<j904abi::ShmHeader *>(shm_);
-            std::atomic_ref<uint64_t>(header->tail).store(std::atomic_ref<uint64_t>(header->head).load());
-            if (laterCapacity_)
-                header->ringCapacity = std::exchange(laterCapacity_, 0);
+            auto *mirror = reinterpret_cast<j904abi::ShmHeader *>(expected_);
+            uint64_t tail = std::atomic_ref<uint64_t>(header->head).load();
+            if (lies_.tailFromHead) {
+                tail += *lies_.tailFromHead;
+                ++tailLies_;
+            }
+            std::atomic_ref<uint64_t>(header->tail).store(tail);
+            mirror->tail = tail;
+            if (lies_.laterCapacity)
+                header->ringCapacity = mirror->ringCapacity = *std::exchange(lies_.laterCapacity, std::nullopt);
         } else if (h.type == j904abi::kIoControl) {
             if (replies_.empty()) {
                 reinterpret_cast<j904abi::ReplyHeader *>(bytes.data())->status = j904abi::kRefused;
@@ -127,7 +159,9 @@ class FakeDriver {
     std::deque<ScriptedReply> replies_;
     int memory_ = -1;
     uint8_t *shm_ = nullptr;
-    uint32_t laterCapacity_ = 0;
+    uint8_t *expected_ = nullptr;
+    Lies lies_;
+    int tailLies_ = 0;
 };
 
 class Card : public tallix::CBaseDeviceObject {
@@ -136,6 +170,51 @@ class Card : public tallix::CBaseDeviceObject {
     const std::vector<tallix::SMemorySpaceInfo> &second() const { return m_MemorySpaceList2; }
     const std::vector<tallix::SMemorySpaceInfo> &third() const { return m_MemorySpaceList3; }
 };
+
+// Where the library mapped the shared memory: every mapping of the file
+// other than ours, from the process's map.
+std::vector<std::pair<uintptr_t, uintptr_t>> libraryMappings(int memory, const uint8_t *ours)
+{
+    struct stat st {};
+    FUZZ_CHECK(::fstat(memory, &st) == 0);
+    std::vector<std::pair<uintptr_t, uintptr_t>> out;
+    FILE *maps = std::fopen("/proc/self/maps", "r");
+    FUZZ_CHECK(maps);
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start, end, offset, inode;
+        unsigned major, minor;
+        char perms[8];
+        if (std::sscanf(line, "%lx-%lx %7s %lx %x:%x %lu", &start, &end, perms, &offset, &major, &minor, &inode) == 7 &&
+            inode == st.st_ino && offset == 0 && std::strstr(line, "memfd:fuzz-window") &&
+            start != reinterpret_cast<uintptr_t>(ours))
+            out.emplace_back(start, end);
+    }
+    std::fclose(maps);
+    return out;
+}
+
+// The bytes of the shared memory the library may write: head, the ring as the
+// header described it when the library checked it, and the listed spaces.
+std::vector<bool> writable(const j904abi::ShmHeader &given, size_t shmSize, const Card &card,
+                           const std::vector<std::pair<uintptr_t, uintptr_t>> &mappings)
+{
+    std::vector<bool> ok(shmSize, false);
+    auto allow = [&](uint64_t from, uint64_t length) {
+        for (uint64_t i = from; i < from + length && i < shmSize; ++i)
+            ok[i] = true;
+    };
+    allow(offsetof(j904abi::ShmHeader, head), sizeof given.head);
+    const uint32_t cap = given.ringCapacity;
+    if (given.magic == j904abi::kShmMagic && given.version == j904abi::kShmVersion && cap && !(cap & (cap - 1)))
+        allow(given.ringOffset, uint64_t(cap) * sizeof(j904abi::LogEntry));
+    for (const auto *list : {&card.MemorySpaceList(), &card.second(), &card.third()})
+        for (const tallix::SMemorySpaceInfo &m : *list)
+            for (const auto &[start, end] : mappings)
+                if (m.mappedAddress >= start && m.mappedAddress < end)
+                    allow(m.mappedAddress - start, m.length);
+    return ok;
+}
 
 } // namespace
 
@@ -154,7 +233,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint8_t &b : header)
         b = in.take<uint8_t>();
     std::memcpy(shm, header, sizeof header);
-    uint32_t laterCapacity = in.take<uint32_t>();
+    j904abi::ShmHeader given;
+    std::memcpy(&given, header, sizeof given);
+    const uint8_t lieFlags = in.take<uint8_t>();
+    const uint32_t laterCapacity = in.take<uint32_t>();
+    const uint64_t distance = in.take<uint64_t>();
+    FakeDriver::Lies lies;
+    if (lieFlags & 1)
+        lies.laterCapacity = laterCapacity;
+    if (lieFlags & 2) {
+        // A tail at most a ring behind head is one a driver may report (it
+        // has not drained yet): such a distance moves to more than a ring behind.
+        const uint64_t behind = uint64_t(0) - distance, cap = given.ringCapacity;
+        lies.tailFromHead = behind > cap ? distance : uint64_t(0) - (cap + 1 + behind);
+    }
 
     std::deque<ScriptedReply> replies;
     std::span<const uint8_t> rest = in.rest();
@@ -170,11 +262,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += len;
         replies.push_back(std::move(r));
     }
-    driver->script(std::move(replies), memory, shm, laterCapacity);
+    // What the memory must hold when the library is done, apart from what it may write.
+    std::vector<uint8_t> expected(shm, shm + shmSize);
+    driver->script(std::move(replies), memory, shm, expected.data(), lies);
 
     {
         Card card;
         FUZZ_CHECK(card.Open());
+        const auto mappings = libraryMappings(memory, shm);
         // Every space listed lies inside what the library mapped: touch each
         // byte of each, through the library and directly.
         for (const auto *list : {&card.MemorySpaceList(), &card.second(), &card.third()}) {
@@ -206,8 +301,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint32_t pcr = 0;
         (void)card.ConfigRead(0x3C, pcr);
         (void)card.GetInterruptInfo();
+        // After an impossible tail the window is given up: the next store
+        // (which cannot find room in the ring) fails rather than wait for a
+        // driver that lies, and so does every load after it.
+        if (driver->tailLies() > 0 && !card.MemorySpaceList().empty() && card.MemorySpaceList()[0].length >= 4) {
+            uint32_t v = 0;
+            FUZZ_CHECK(!card.WriteRegister32(0, 0, 1));
+            FUZZ_CHECK(!card.ReadRegister32(0, 0, v));
+        }
+        const std::vector<bool> ok = writable(given, shmSize, card, mappings);
+        for (size_t i = 0; i < shmSize; ++i)
+            if (!ok[i] && shm[i] != expected[i]) {
+                std::printf("the library wrote byte %zu of the shared memory: 0x%02X, was 0x%02X\n", i, shm[i],
+                            expected[i]);
+                FUZZ_CHECK(!"a write outside head, the ring and the listed spaces");
+            }
     } // the card closes: its mappings go
-    driver->script({}, -1, nullptr);
+    driver->stop();
     ::munmap(shm, shmSize);
     ::close(memory);
     return 0;

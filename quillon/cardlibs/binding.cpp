@@ -1,5 +1,6 @@
 #include "binding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -185,7 +186,7 @@ void forgetResolved()
         r.store(nullptr);
 }
 
-CallScope::CallScope(int id, void *const *args) : fn(resolve(id)), id_(id), args_(args), start_(0)
+CallScope::CallScope(int id, void *const *args) : fn(resolve(id)), id_(id), args_(args), start_(-1)
 {
     if (gObserved.load(std::memory_order_relaxed))
         start_ = nowMs();
@@ -194,8 +195,12 @@ CallScope::CallScope(int id, void *const *args) : fn(resolve(id)), id_(id), args
 int16_t CallScope::done(int16_t status)
 {
     if (gObserved.load(std::memory_order_relaxed)) {
-        double end = nowMs();
-        notify({id_, &cardapi_routines[id_], args_, status, false, start_, (end - start_) * 1000.0});
+        if (start_ < 0) {
+            notify({id_, &cardapi_routines[id_], args_, status, false, 0, 0, true});
+        } else {
+            const double end = nowMs();
+            notify({id_, &cardapi_routines[id_], args_, status, false, start_, (end - start_) * 1000.0, false});
+        }
     }
     return status;
 }
@@ -204,7 +209,7 @@ int16_t CallScope::missing()
 {
     const cardapi_routine &r = cardapi_routines[id_];
     if (gObserved.load(std::memory_order_relaxed))
-        notify({id_, &r, args_, kCantFindLibrary, true, start_, 0});
+        notify({id_, &r, args_, kCantFindLibrary, true, std::max(start_, 0.0), 0, start_ < 0});
     throw ui::ActionAborted{QString::fromLatin1("%1 not found in lib%2.so").arg(r.name, r.file)};
 }
 

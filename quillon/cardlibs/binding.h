@@ -24,6 +24,9 @@ struct CallRecord {
     bool missing;   // the routine could not be resolved
     double startMs; // since the program started
     double durationUs;
+    // The call was already running when the first observer came: its start
+    // and duration are unknown (startMs and durationUs are 0).
+    bool startedBefore = false;
 };
 
 using Observer = std::function<void(const CallRecord &)>;
@@ -54,7 +57,7 @@ class CallScope {
   private:
     int id_;
     void *const *args_;
-    double start_;
+    double start_; // negative: nobody observed the call's start
 };
 
 } // namespace cardlib

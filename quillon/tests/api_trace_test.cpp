@@ -85,6 +85,7 @@ class ApiTraceTest : public QObject {
     void saveWritesBothFormsAndAFailureKeepsTheTrace();
     void resetLeavesItOpenAndShutDownClosesIt();
     void cardCallsAreTheSameWithTheWindowOpen();
+    void callInFlightWhenOpenedStartedBefore();
 };
 
 void ApiTraceTest::closingRestoresTheUnobservedBinding()
@@ -342,6 +343,34 @@ void ApiTraceTest::cardCallsAreTheSameWithTheWindowOpen()
     }
     QVERIFY(!seen[0].isEmpty());
     QCOMPARE(seen[1], seen[0]);
+}
+
+// A call that began before the window opened and ends after: it is shown as
+// started before the trace, its duration unknown (not the program's uptime).
+void ApiTraceTest::callInFlightWhenOpenedStartedBefore()
+{
+    tools::ApiTraceForm t;
+    const int id = cardapi_find("_RVK_01_get_card_version");
+    QVERIFY(id >= 0);
+    int16_t card = 0, version = 7;
+    void *args[] = {&card, &version};
+    cardlib::CallScope inFlight(id, args); // as the generated binding enters a routine
+    t.show();
+    inFlight.done(0);
+    cardlib::CallScope whileOpen(id, args);
+    whileOpen.done(0);
+    t.refresh();
+    auto *m = t.model();
+    QCOMPARE(m->rowCount(), 2);
+    auto text = [m](int row, int col) { return m->data(m->index(row, col), Qt::DisplayRole).toString(); };
+    QCOMPARE(text(0, 2), QString("_RVK_01_get_card_version"));
+    QCOMPARE(text(0, 4), QString("Version=7"));
+    QCOMPARE(text(0, 1), QString("before"));
+    QCOMPARE(text(0, 6), QString("unknown"));
+    QVERIFY(QRegularExpression("^\\d+\\.\\d{6}$").match(text(1, 1)).hasMatch());
+    QVERIFY(QRegularExpression("^\\d+\\.\\d$").match(text(1, 6)).hasMatch());
+    QVERIFY2(text(1, 6).toDouble() < 1e6, qPrintable(text(1, 6))); // a call's own duration, not the uptime
+    t.unload();
 }
 
 QTEST_MAIN(ApiTraceTest)

@@ -15,15 +15,10 @@ TraceModel::TraceModel(const trace::Recorder &rec, QObject *parent)
 void TraceModel::refresh()
 {
     const trace::Counts c = rec_.counts();
-    // Rows the ring dropped leave from the top.
-    const auto gone = std::lower_bound(shown_.begin(), shown_.end(), c.first) - shown_.begin();
-    if (gone > 0) {
-        beginRemoveRows({}, 0, static_cast<int>(gone) - 1);
-        shown_.erase(shown_.begin(), shown_.begin() + gone);
-        endRemoveRows();
-    }
+    // Matched outside the recorder's lock, a chunk at a time: traced calls
+    // go on meanwhile, and may push out some of the oldest.
     std::vector<uint64_t> added;
-    rec_.forEach(std::max(next_, c.first), c.end, [&](const trace::Call &call) {
+    rec_.forEachBrief(std::max(next_, c.first), c.end, [&](const trace::Brief &call) {
         const auto id = static_cast<size_t>(call.routine - cardapi_routines);
         if (!seen_[id]) {
             seen_[id] = true;
@@ -33,6 +28,15 @@ void TraceModel::refresh()
             added.push_back(call.seq);
     });
     next_ = c.end;
+    // Rows the ring dropped leave from the top.
+    const uint64_t first = rec_.counts().first;
+    const auto gone = std::lower_bound(shown_.begin(), shown_.end(), first) - shown_.begin();
+    if (gone > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(gone) - 1);
+        shown_.erase(shown_.begin(), shown_.begin() + gone);
+        endRemoveRows();
+    }
+    added.erase(added.begin(), std::lower_bound(added.begin(), added.end(), first));
     if (!added.empty()) {
         const int at = static_cast<int>(shown_.size());
         beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);

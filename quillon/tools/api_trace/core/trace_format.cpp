@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "state/code_names.h"
 
@@ -116,12 +117,7 @@ std::optional<int64_t> integerValue(const Call &c, int param)
 {
     if (param < 0 || param >= c.routine->nparams)
         return std::nullopt;
-    const cardapi_param &p = c.routine->params[param];
-    const Value &v = c.values[static_cast<size_t>(param)];
-    if (p.is_array || v.kept != 1 || p.kind == CARDAPI_F64 || p.kind == CARDAPI_STR || cardapi_is_callback(p.kind) ||
-        p.kind == CARDAPI_TEXT)
-        return std::nullopt;
-    return integerAt(p.kind, v.data);
+    return scalarInteger(c.routine->params[param], c.values[static_cast<size_t>(param)]);
 }
 
 std::string cell(const Call &c, int column)
@@ -131,6 +127,8 @@ std::string cell(const Call &c, int column)
     case ColNo:
         return std::to_string(c.seq + 1);
     case ColTime:
+        if (c.startedBefore)
+            return "before";
         std::snprintf(b, sizeof b, "%.6f", c.startMs / 1000.0);
         return b;
     case ColRoutine:
@@ -142,6 +140,8 @@ std::string cell(const Call &c, int column)
     case ColStatus:
         return statusText(c);
     case ColDuration:
+        if (c.startedBefore)
+            return "unknown";
         std::snprintf(b, sizeof b, "%.1f", c.durationUs);
         return b;
     default:
@@ -177,6 +177,15 @@ void Filter::setRoutine(const std::string &text)
 {
     routine_ = lower(text);
     glob_ = routine_.find('*') != std::string::npos;
+    routines_.clear();
+    if (!routine_.empty())
+        for (int i = 0; i < cardapi_routine_count; ++i)
+            routines_.push_back(routineMatches(cardapi_routines[i].name));
+}
+
+bool Filter::routineMatches(const char *name) const
+{
+    return glob_ ? globMatch(routine_, name) : lower(name).find(routine_) != std::string::npos;
 }
 
 void Filter::setCard(const std::string &text)
@@ -211,24 +220,28 @@ void Filter::setStatus(const std::string &text)
     }
 }
 
-bool Filter::matches(const Call &c) const
+bool Filter::matches(const Brief &c) const
 {
     if (!routine_.empty()) {
-        if (glob_ ? !globMatch(routine_, c.routine->name) : lower(c.routine->name).find(routine_) == std::string::npos)
+        // A routine of the description is looked up; another (a test's) matched.
+        const bool described = std::less_equal<>()(cardapi_routines, c.routine) &&
+                               std::less<>()(c.routine, cardapi_routines + cardapi_routine_count);
+        if (described ? !routines_[static_cast<size_t>(c.routine - cardapi_routines)]
+                      : !routineMatches(c.routine->name))
             return false;
     }
     if (card_) {
-        if (c.routine->nparams == 0 || std::strcmp(c.routine->params[0].name, "CardNo") != 0 ||
-            integerValue(c, 0) != card_)
+        if (c.routine->nparams == 0 || std::strcmp(c.routine->params[0].name, "CardNo") != 0 || c.first != card_)
             return false;
     }
+    const bool failed = c.missing || c.status != 0;
     switch (status_) {
     case Status::All:
         return true;
     case Status::Failed:
-        return failed(c);
+        return failed;
     case Status::Ok:
-        return !failed(c);
+        return !failed;
     case Status::Code:
         return (c.missing ? cardlib::kCantFindLibrary : c.status) == code_;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "trace_recorder.h"
 
@@ -42,11 +43,16 @@ class Filter {
     // "All", "Failed", "OK" or a code.
     void setStatus(const std::string &text);
 
-    bool matches(const Call &c) const;
+    bool matches(const Brief &b) const;
+    bool matches(const Call &c) const { return matches(briefOf(c)); }
 
   private:
+    bool routineMatches(const char *name) const;
     std::string routine_; // lower case
     bool glob_ = false;
+    // Whether each routine of the description passes, worked out once per
+    // text rather than once per call.
+    std::vector<bool> routines_;
     std::optional<int64_t> card_;
     bool cardValid_ = true;
     Status status_ = Status::All;

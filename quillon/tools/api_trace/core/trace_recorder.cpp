@@ -97,6 +97,22 @@ int64_t integerAt(int kind, const void *p)
     }
 }
 
+std::optional<int64_t> scalarInteger(const cardapi_param &p, const Value &v)
+{
+    if (p.is_array || v.kept != 1 || p.kind == CARDAPI_F64 || p.kind == CARDAPI_STR || p.kind == CARDAPI_TEXT ||
+        cardapi_is_callback(p.kind))
+        return std::nullopt;
+    return integerAt(p.kind, v.data);
+}
+
+Brief briefOf(const Call &c)
+{
+    Brief b{c.seq, c.routine, c.status, c.missing, std::nullopt};
+    if (c.routine->nparams > 0)
+        b.first = scalarInteger(c.routine->params[0], c.values[0]);
+    return b;
+}
+
 uint32_t arrayLength(const cardapi_routine &r, int param, void *const *args)
 {
     const cardapi_param &p = r.params[param];
@@ -119,6 +135,7 @@ Call &Call::operator=(const Call &o)
     routine = o.routine;
     status = o.status;
     missing = o.missing;
+    startedBefore = o.startedBefore;
     startMs = o.startMs;
     durationUs = o.durationUs;
     bytes = o.bytes;
@@ -189,7 +206,15 @@ void Recorder::record(const cardlib::CallRecord &r)
     while (end_ > first_ && (end_ - first_ >= maxCalls_ || pos + len - slots_[first_ % maxCalls_].pos > maxBytes_))
         dropOldest();
     Slot &s = slots_[end_ % maxCalls_];
-    s = {pos, static_cast<uint32_t>(len), thread, r.routine, r.startMs, r.durationUs, r.status, r.missing};
+    s = {pos,
+         static_cast<uint32_t>(len),
+         thread,
+         r.routine,
+         r.startMs,
+         r.durationUs,
+         r.status,
+         r.missing,
+         r.startedBefore};
     unsigned char *out = bytes_.get() + pos % maxBytes_;
     for (int k = 0; k < rt.nparams; ++k) {
         const uint32_t hdr[2] = {spans[k].full, spans[k].kept};
@@ -235,16 +260,47 @@ bool Recorder::read(uint64_t seq, Call &out) const
     return true;
 }
 
-void Recorder::forEach(uint64_t from, uint64_t to, const std::function<void(const Call &)> &fn) const
+size_t Recorder::chunk(uint64_t &next, uint64_t to, size_t max,
+                       const std::function<void(uint64_t seq, size_t at)> &copy) const
 {
     std::lock_guard<std::mutex> g(m_);
     if (!slots_)
-        return;
-    Call c;
-    for (uint64_t s = std::max(from, first_); s < to && s < end_; ++s) {
-        readLocked(s, c);
-        fn(c);
+        return 0;
+    size_t n = 0;
+    for (next = std::max(next, first_); n < max && next < to && next < end_; ++next)
+        copy(next, n++);
+    return n;
+}
+
+void Recorder::forEach(uint64_t from, uint64_t to, const std::function<void(const Call &)> &fn) const
+{
+    std::vector<Call> calls(kCallChunk); // reused: only the first chunk allocates
+    auto copy = [&](uint64_t seq, size_t at) { readLocked(seq, calls[at]); };
+    for (size_t n; (n = chunk(from, to, kCallChunk, copy)) > 0;)
+        for (size_t i = 0; i < n; ++i)
+            fn(calls[i]);
+}
+
+void Recorder::forEachBrief(uint64_t from, uint64_t to, const std::function<void(const Brief &)> &fn) const
+{
+    Brief briefs[kBriefChunk];
+    auto copy = [&](uint64_t seq, size_t at) { briefs[at] = briefLocked(seq); };
+    for (size_t n; (n = chunk(from, to, kBriefChunk, copy)) > 0;)
+        for (size_t i = 0; i < n; ++i)
+            fn(briefs[i]);
+}
+
+Brief Recorder::briefLocked(uint64_t seq) const
+{
+    const Slot &s = slots_[seq % maxCalls_];
+    Brief b{seq, s.routine, s.status, s.missing, std::nullopt};
+    if (s.routine->nparams > 0) {
+        const unsigned char *p = bytes_.get() + s.pos % maxBytes_;
+        uint32_t hdr[2];
+        std::memcpy(hdr, p, kHeader);
+        b.first = scalarInteger(s.routine->params[0], {hdr[0], hdr[1], p + kHeader});
     }
+    return b;
 }
 
 void Recorder::readLocked(uint64_t seq, Call &out) const
@@ -255,6 +311,7 @@ void Recorder::readLocked(uint64_t seq, Call &out) const
     out.routine = s.routine;
     out.status = s.status;
     out.missing = s.missing;
+    out.startedBefore = s.startedBefore;
     out.startMs = s.startMs;
     out.durationUs = s.durationUs;
     out.bytes.assign(bytes_.get() + s.pos % maxBytes_, bytes_.get() + s.pos % maxBytes_ + s.len);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "cardlibs/binding.h"
@@ -44,10 +45,21 @@ struct Call {
     const cardapi_routine *routine = nullptr;
     int16_t status = 0;
     bool missing = false;
+    bool startedBefore = false; // in flight when the trace began: start and duration unknown
     double startMs = 0, durationUs = 0;
     std::vector<Value> values; // one per parameter
     std::vector<unsigned char> bytes;
 };
+
+// What the filter and the routine list need of a call, without its values.
+struct Brief {
+    uint64_t seq = 0;
+    const cardapi_routine *routine = nullptr;
+    int16_t status = 0;
+    bool missing = false;
+    std::optional<int64_t> first; // the first parameter, when it is an integer scalar
+};
+Brief briefOf(const Call &c);
 
 struct Counts {
     uint64_t recorded = 0; // since the last clear
@@ -78,8 +90,14 @@ class Recorder {
 
     // Copies one call; false when it is no longer (or not yet) held.
     bool read(uint64_t seq, Call &out) const;
-    // Reads the held calls of [from, to) in order under one lock.
+    // Read the held calls of [from, to) in order. The lock is held only while
+    // a chunk of them is copied, never while fn runs, so that a long read (a
+    // filter over a full ring) holds up a traced call for one chunk at most.
+    // Calls the ring dropped in the meantime are skipped.
     void forEach(uint64_t from, uint64_t to, const std::function<void(const Call &)> &fn) const;
+    void forEachBrief(uint64_t from, uint64_t to, const std::function<void(const Brief &)> &fn) const;
+    static constexpr size_t kCallChunk = 16;
+    static constexpr size_t kBriefChunk = 32;
 
   private:
     struct Slot {
@@ -90,8 +108,13 @@ class Recorder {
         double startMs, durationUs;
         int16_t status;
         bool missing;
+        bool startedBefore;
     };
+    // Copies up to max held calls from next on under the lock; moves next on.
+    size_t chunk(uint64_t &next, uint64_t to, size_t max,
+                 const std::function<void(uint64_t seq, size_t at)> &copy) const;
     void readLocked(uint64_t seq, Call &out) const;
+    Brief briefLocked(uint64_t seq) const;
     void dropOldest();
 
     mutable std::mutex m_;
@@ -105,6 +128,8 @@ class Recorder {
 
 // One integer element of a kind, read from unaligned memory (0 for other kinds).
 int64_t integerAt(int kind, const void *p);
+// A parameter's value when it is an integer scalar.
+std::optional<int64_t> scalarInteger(const cardapi_param &p, const Value &v);
 // The length a parameter's array has in a call: its fixed length, or the
 // value of its length argument plus the description's addition.
 uint32_t arrayLength(const cardapi_routine &r, int param, void *const *args);

@@ -28,12 +28,18 @@ class WrappedRing : public ::testing::Test {
         f.setRoutine(r);
         f.setCard(card);
         f.setStatus(status);
-        std::vector<uint64_t> out;
+        // The window matches what the ring holds of each call; a whole call matches alike.
+        std::vector<uint64_t> out, ofCalls;
         const trace::Counts n = rec.counts();
+        rec.forEachBrief(n.first, n.end, [&](const trace::Brief &b) {
+            if (f.matches(b))
+                out.push_back(b.seq);
+        });
         rec.forEach(n.first, n.end, [&](const trace::Call &c) {
             if (f.matches(c))
-                out.push_back(c.seq);
+                ofCalls.push_back(c.seq);
         });
+        EXPECT_EQ(ofCalls, out);
         return out;
     }
     trace::Recorder rec;

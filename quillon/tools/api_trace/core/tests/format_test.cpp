@@ -106,10 +106,27 @@ TEST(Format, StatusNamesPerLibraryFile)
 
 TEST(Format, CellsOfTheFixedColumns)
 {
-    Call c = roundTrip(FakeCall(routine("_RVK_01_get_card_version"), {{"CardNo", 0}}));
-    const char *expected[] = {"1",   "1.500000", "_RVK_01_get_card_version", "CardNo=0", "Version=3", "0 ERR_NoError",
-                              "12.2"};
-    for (int col = 0; col < trace::ColumnCount; ++col)
-        EXPECT_EQ(trace::cell(c, col), expected[col]) << trace::columnTitle(col);
+    // A call already running when the trace began has no start or duration to show.
+    struct Case {
+        bool startedBefore;
+        const char *time, *duration;
+    };
+    for (Case k : {Case{false, "1.500000", "12.2"}, Case{true, "before", "unknown"}}) {
+        SCOPED_TRACE(k.time);
+        FakeCall call(routine("_RVK_01_get_card_version"), {{"CardNo", 0}});
+        cardlib::CallRecord r = call.record();
+        r.startedBefore = k.startedBefore;
+        trace::Recorder rec;
+        rec.open();
+        rec.record(r);
+        Call c;
+        ASSERT_TRUE(rec.read(0, c));
+        const char *expected[] = {
+            "1", "1.500000", "_RVK_01_get_card_version", "CardNo=0", "Version=3", "0 ERR_NoError", "12.2"};
+        expected[trace::ColTime] = k.time;
+        expected[trace::ColDuration] = k.duration;
+        for (int col = 0; col < trace::ColumnCount; ++col)
+            EXPECT_EQ(trace::cell(c, col), expected[col]) << trace::columnTitle(col);
+    }
     EXPECT_STREQ(trace::columnTitle(trace::ColDuration), "Duration (µs)");
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "trace_calls.h"
@@ -161,4 +164,59 @@ TEST(Recorder, FourThreadsRecordWhileOneReads)
     EXPECT_LE(n.end - n.first, 1000u);
     EXPECT_EQ(n.end, 20000u);
     (void)seen;
+}
+
+// A long read (a filter over a full ring, a refresh) copies one bounded chunk
+// at a time under the lock and runs its callback outside it: calls traced
+// meanwhile are taken in at once, and the oldest ones they push out are not
+// delivered afterwards.
+TEST(Recorder, ALongReadLetsTracedCallsInBetweenItsChunks)
+{
+    using Deliver = std::function<void(uint64_t seq)>;
+    struct Reader {
+        const char *name;
+        size_t chunk;
+        std::function<void(const Recorder &, uint64_t to, const Deliver &)> read;
+    };
+    const Reader readers[] = {
+        {"calls", Recorder::kCallChunk,
+         [](const Recorder &r, uint64_t to, const Deliver &d) { r.forEach(0, to, [&](const Call &c) { d(c.seq); }); }},
+        {"briefs", Recorder::kBriefChunk,
+         [](const Recorder &r, uint64_t to, const Deliver &d) {
+             r.forEachBrief(0, to, [&](const trace::Brief &b) { d(b.seq); });
+         }},
+    };
+    constexpr uint64_t kRing = 1000;
+    for (const Reader &k : readers) {
+        SCOPED_TRACE(k.name);
+        ASSERT_LT(k.chunk, kRing / 2);
+        Recorder rec;
+        rec.open(kRing, 1 << 20);
+        FakeCall call(routine("_RVK_01_get_card_version"));
+        for (uint64_t i = 0; i < kRing; ++i)
+            rec.record(call.record());
+        std::vector<uint64_t> seen;
+        std::future<void> traced; // outlives the read: a traced call held up waits for its end, not forever
+        bool takenAtOnce = false;
+        k.read(rec, kRing, [&](uint64_t seq) {
+            if (seen.empty()) {
+                // Half a ring of calls traced on another thread while the first chunk is being read.
+                traced = std::async(std::launch::async, [&] {
+                    for (uint64_t i = 0; i < kRing / 2; ++i)
+                        rec.record(call.record());
+                });
+                takenAtOnce = traced.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+            }
+            seen.push_back(seq);
+        });
+        traced.wait();
+        EXPECT_TRUE(takenAtOnce) << "the traced calls waited for the read";
+        std::vector<uint64_t> expected;
+        for (uint64_t s = 0; s < k.chunk; ++s) // the chunk already copied
+            expected.push_back(s);
+        for (uint64_t s = kRing / 2; s < kRing; ++s) // then the oldest call still held on
+            expected.push_back(s);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(rec.counts().end, kRing + kRing / 2);
+    }
 }

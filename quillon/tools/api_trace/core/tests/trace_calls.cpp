@@ -92,7 +92,7 @@ FakeCall::FakeCall(const cardapi_routine &r, const std::map<std::string, int64_t
 cardlib::CallRecord FakeCall::record(int16_t status, bool missing) const
 {
     const int id = static_cast<int>(&r_ - cardapi_routines);
-    return {id, &r_, args_.data(), status, missing, 1500.0, 12.25};
+    return {id, &r_, args_.data(), status, missing, 1500.0, 12.25, false};
 }
 
 void *FakeCall::arg(const std::string &name) const
