@@ -188,6 +188,7 @@ void HxPanel::onLoad()
 
 void HxPanel::onUnload()
 {
+    NodePanel::onUnload();
     timer1_->setEnabled(false);
 }
 
