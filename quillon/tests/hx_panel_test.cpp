@@ -100,6 +100,7 @@ class HxPanelTest : public QObject {
     void wiredLampsFreezeWithASilentModule();
     void errorFrameOnlyInEngineeringMode_data();
     void errorFrameOnlyInEngineeringMode();
+    void rxCounterIsReadOnEveryCard();
     void controlsCallTheirRoutines_data();
     void controlsCallTheirRoutines();
     void accessibleNamesAndValues_data();
@@ -241,6 +242,33 @@ void HxPanelTest::errorFrameOnlyInEngineeringMode()
     QCOMPARE(o.calls("_RVK_01_slave_error").size(), engineering ? 1 : 0);
     QCOMPARE(o.calls("_RVK_01_get_nl_input_value").size(), 4);
     o.p->unload();
+}
+
+// The default bench's W01 card has no counter support: the coupler panel
+// still reads its Rx counter, and only the channel and Tx counters stay 0.
+void HxPanelTest::rxCounterIsReadOnEveryCard()
+{
+    WindowFixture f(sim::Bench::defaultBenchText());
+    f.w->searchCard();
+    f.w->scanSlave();
+    app().EngineeringMode = shell::kTrue;
+    f.click("W01 HX1SR Slave: 1 , 9");
+    auto *p = dynamic_cast<HxPanel *>(shell::panels().form("frmHXIO", 1, 8));
+    QVERIFY(p && p->isLoaded());
+    p->timer1()->setEnabled(false);
+    f.bench.control({"fault", "noise", "1", "9", "on"});
+    f.bench.control({"advance", "10ms"});
+    f.bench.clear();
+    p->timer1()->fire();
+    auto box = [p](const char *name) { return p->ctl<QLineEdit>(name)->text(); };
+    QCOMPARE(f.bench.callsOf("_RVK_01_Rx_error").size(), 1);
+    QVERIFY2(box("txtRxErr1").toInt() > 0 && box("txtRxErr2").toInt() > 0, qPrintable(box("txtRxErr1")));
+    QVERIFY(box("txtPdoTxErr").toInt() > 0);
+    QCOMPARE(f.bench.callsOf("_RVK_01_Tx_error"), QStringList{});
+    QCOMPARE(f.bench.callsOf("_RVK_01_pdo_Channel_error"), QStringList{});
+    for (const char *gated : {"txtPdoChannelAErr", "txtPdoChannelBErr", "txtChannelAErr", "txtChannelBErr"})
+        QCOMPARE(box(gated), QString("0"));
+    p->unload();
 }
 
 void HxPanelTest::controlsCallTheirRoutines_data()

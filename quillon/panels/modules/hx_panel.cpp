@@ -225,7 +225,8 @@ void HxPanel::tick()
             showWord(lamps_, p * 16, word);
     }
     if (!frError_->isHidden())
-        counters_.read(card_, node_, slot_, support_);
+        // The Rx counter is read on every card.
+        counters_.read(card_, node_, slot_, support_, ErrorCounters::Channel | ErrorCounters::Tx);
 }
 
 } // namespace panels::modules
