@@ -98,6 +98,7 @@ class HxPanelTest : public QObject {
     void loadWritesEachPortBackOnce();
     void clickWritesAllFourPorts();
     void wiredLampsFreezeWithASilentModule();
+    void activeDrivesWhatWasClickedBefore();
     void errorFrameOnlyInEngineeringMode_data();
     void errorFrameOnlyInEngineeringMode();
     void rxCounterIsReadOnEveryCard();
@@ -216,6 +217,30 @@ void HxPanelTest::wiredLampsFreezeWithASilentModule()
     o.f.bench.control({"fault", "hx-module", "1", "9", "1", "off"});
     o.p->timer1()->fire();
     QCOMPARE(lamp(0), ui::lampOff());
+    o.p->unload();
+}
+
+// The switches clicked while the outputs are inactive are what "Active"
+// then drives: the box and the wired inputs agree without another click;
+// clearing "Active" stops the drive and keeps the switches.
+void HxPanelTest::activeDrivesWhatWasClickedBefore()
+{
+    Open o(9);
+    auto lamp = [&](int k) { return o.ctl<ui::Lamp>(ui::arrayName("Shape2", k))->color(); };
+    o.ctl<ui::PictureSwitch>("Check1_0")->click();
+    o.ctl<ui::PictureSwitch>("Check1_2")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOff());
+    o.ctl<QCheckBox>("chkOutputEnable")->click();
+    QVERIFY(o.ctl<QCheckBox>("chkOutputEnable")->isChecked());
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOn());
+    QCOMPARE(lamp(1), ui::lampOff());
+    QCOMPARE(lamp(2), ui::lampOn());
+    o.ctl<QCheckBox>("chkOutputEnable")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOff());
+    QVERIFY(o.ctl<ui::PictureSwitch>("Check1_0")->isChecked());
     o.p->unload();
 }
 
