@@ -431,6 +431,8 @@ void AoPanelTest::offset_data()
     QTest::newRow("lowest") << " -32768 " << true << -32768 << "-20.0001";
     QTest::newRow("above 16 bits") << "32768" << false << 0 << "";
     QTest::newRow("not a number") << "12a" << false << 0 << "";
+    QTest::newRow("decimal") << "12.7" << false << 0 << "";
+    QTest::newRow("exponent") << "1e2" << false << 0 << "";
     QTest::newRow("empty") << "" << false << 0 << "";
 }
 
@@ -494,6 +496,10 @@ void AoPanelTest::pid_data()
                                                  << "PID_En_Text"
                                                  << "on"
                                                  << "";
+    QTest::newRow("source, enable 1.5") << "PID_Set_Source_Target_Info"
+                                        << "PID_En_Text"
+                                        << "1.5"
+                                        << "";
 }
 
 void AoPanelTest::pid()

@@ -324,6 +324,10 @@ void HxPanelTest::controlsCallTheirRoutines_data()
                                     << "cmd_set" << filter << QStringList{} << QStringList{};
     QTest::newRow("Set, not a number") << "abc"
                                        << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
+    QTest::newRow("Set, decimal") << "2.5"
+                                  << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
+    QTest::newRow("Set, exponent") << "1e2"
+                                   << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
     QTest::newRow("Set, past 16 bits") << "40000"
                                        << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
 }

@@ -123,7 +123,7 @@ void AoPanel::sliderMoved(int i, int v)
 void AoPanel::setOffset(int i)
 {
     Channel &c = at(i);
-    const std::optional<int64_t> v = ui::toInt(c.offsetText->text(), 16);
+    const std::optional<int64_t> v = ui::toWhole(c.offsetText->text(), 16);
     if (!v) {
         ui::msg(kInputError);
         return;
@@ -160,7 +160,7 @@ void AoPanel::setPid()
 
 void AoPanel::setPidSource()
 {
-    const std::optional<int64_t> en = ui::toInt(ctl<QLineEdit>("PID_En_Text")->text(), 16);
+    const std::optional<int64_t> en = ui::toWhole(ctl<QLineEdit>("PID_En_Text")->text(), 16);
     if (!en) {
         ui::msg(kInputError);
         return;

@@ -207,7 +207,7 @@ void HxPanel::setFilter()
 {
     if (filter_->text().isEmpty())
         return;
-    const std::optional<int64_t> v = ui::toInt(filter_->text(), 16);
+    const std::optional<int64_t> v = ui::toWhole(filter_->text(), 16);
     if (!v) {
         ui::msg("Input Error!");
         return;
