@@ -41,7 +41,8 @@ QString entryOf(int version)
 }
 
 struct Panel {
-    explicit Panel(int version = kK01, bool engineering = false) : f(aiBench(version))
+    explicit Panel(int version = kK01, bool engineering = false, const std::string &benchText = {})
+        : f(benchText.empty() ? aiBench(version) : benchText)
     {
         f.w->searchCard();
         f.w->scanSlave();
@@ -139,6 +140,10 @@ class AiPanelTest : public QObject {
     void calibration();
     void calibrationStuckStopsThere_data();
     void calibrationStuckStopsThere();
+    void calibrationRefusedStopsThere_data();
+    void calibrationRefusedStopsThere();
+    void calibrationOfNoChannelSaysNothing_data();
+    void calibrationOfNoChannelSaysNothing();
     void channelBoxes();
     void engineeringCounters_data();
     void engineeringCounters();
@@ -803,6 +808,71 @@ void AiPanelTest::calibrationStuckStopsThere()
     }
     QCOMPARE(stuckPolls, 100);
     QVERIFY(t.p->timer1()->isEnabled());
+}
+
+void AiPanelTest::calibrationRefusedStopsThere_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("set");
+    QTest::newRow("zero, default bench W01") << kW01 << false << "_RVK_W01_set_4ai_zero_scale";
+    QTest::newRow("full, default bench W01") << kW01 << true << "_RVK_W01_set_4ai_full_scale";
+    QTest::newRow("zero, K01") << kK01 << false << "_RVK_01_set_4ai_zero_scale";
+    QTest::newRow("full, K01") << kK01 << true << "_RVK_01_set_4ai_full_scale";
+}
+
+// A module that refuses the step (here off the ring) ends the run at the
+// first channel as a stuck one does: the failure is said, no reconnection
+// is asked for, no later channel is tried and no status is polled.
+void AiPanelTest::calibrationRefusedStopsThere()
+{
+    QFETCH(int, version);
+    QFETCH(bool, full);
+    QFETCH(QString, set);
+    Panel t(version, false, version == kW01 ? sim::Bench::defaultBenchText() : std::string());
+    t.f.bench.control({"clock", "stepped", "1ms"});
+    app().RescanDelayPending = shell::kFalse;
+    t.channel(0)->setChecked(true);
+    t.channel(2)->setChecked(true);
+    t.ctl<QCheckBox>("chk_StartReg")->setChecked(true);
+    t.f.bench.control({"fault", "drop", "1", "7"});
+    t.f.bench.clear();
+    t.f.bench.dialogs().entries.clear();
+    t.ctl<QPushButton>(full ? "btn_FullR" : "btn_ZeroR")->click();
+    QCOMPARE(t.f.bench.messages(), QStringList{full ? "Full regulate failed." : "Zero regulate failed."});
+    QCOMPARE(app().RescanDelayPending, shell::kFalse);
+    QCOMPARE(t.calls(set), QStringList{set + "(CardNo=1, NodeID=7, SlotID=0, Channel=0)"});
+    for (const QString &r : t.routines())
+        QVERIFY2(!r.contains("_scale_status"), qPrintable(r));
+    QVERIFY(t.p->timer1()->isEnabled());
+}
+
+void AiPanelTest::calibrationOfNoChannelSaysNothing_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("full");
+    QTest::newRow("zero, W01") << kW01 << false;
+    QTest::newRow("full, K01") << kK01 << true;
+}
+
+// With no channel ticked nothing is calibrated, so nothing is sent and no
+// success is claimed.
+void AiPanelTest::calibrationOfNoChannelSaysNothing()
+{
+    QFETCH(int, version);
+    QFETCH(bool, full);
+    Panel t(version);
+    app().RescanDelayPending = shell::kFalse;
+    for (int ch = 0; ch < 4; ++ch)
+        t.channel(ch)->setChecked(false);
+    t.ctl<QCheckBox>("chk_StartReg")->setChecked(true);
+    t.f.bench.clear();
+    t.f.bench.dialogs().entries.clear();
+    t.ctl<QPushButton>(full ? "btn_FullR" : "btn_ZeroR")->click();
+    QCOMPARE(t.f.bench.messages(), QStringList{});
+    QCOMPARE(app().RescanDelayPending, shell::kFalse);
+    for (const QString &r : t.routines())
+        QVERIFY2(!r.contains("_scale"), qPrintable(r));
 }
 
 // A channel box lights its lamp in the channel's colour and enables the

@@ -130,11 +130,14 @@ class AoPanelTest : public QObject {
     void values_data();
     void values();
     void alarmBlinksUntilClearedAfterItsCause();
+    void alarmCodeWhateverTheRangeBits_data();
+    void alarmCodeWhateverTheRangeBits();
     void nullRangeSendsNothing();
     void rangeChange_data();
     void rangeChange();
     void firstApplyRewritesOtherChannelsFirst();
     void firstApplyKeepsRewrittenCodesInSpan();
+    void applyEnablesAChannelTheLoadLeftDisabled();
     void offset_data();
     void offset();
     void pid_data();
@@ -288,6 +291,33 @@ void AoPanelTest::alarmBlinksUntilClearedAfterItsCause()
     QCOMPARE(t.alarmColour(1), face);
 }
 
+void AoPanelTest::alarmCodeWhateverTheRangeBits_data()
+{
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("code 1, range 3") << 3 << 1 << "0x1";
+    QTest::newRow("code 1023, range 0") << 0 << 1023 << "0x3FF";
+    // 0xFFC3 is -61 as a signed word: still alarm code 1023.
+    QTest::newRow("code 1023, range 3") << 3 << 1023 << "0x3FF";
+    QTest::newRow("code 1022, range 7") << 7 << 1022 << "0x3FE";
+}
+
+// The alarm code is bits 6-15 of the status word, whatever the range,
+// over-range and error-handling bits below it.
+void AoPanelTest::alarmCodeWhateverTheRangeBits()
+{
+    QFETCH(int, range);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    Panel t({Preset{}, Preset{range, false, range <= 3}});
+    t.f.bench.control({"fault", "ao-alarm", "1", "8", "1", std::to_string(code)});
+    t.tick(4);
+    QCOMPARE(t.text("lb_AlmCode", 1), text);
+    QVERIFY(t.p->alarm(1));
+    QVERIFY(t.alarmColour(1) == ui::lampOn() || t.alarmColour(1) == ui::lampOff());
+}
+
 void AoPanelTest::nullRangeSendsNothing()
 {
     Panel t({Preset{0, true, false}});
@@ -348,7 +378,7 @@ void AoPanelTest::firstApplyRewritesOtherChannelsFirst()
     QCOMPARE(t.writes(),
              (QStringList{"set_nl_output_active(Active=1)", "set_output_value(Channel=1, Code=1000)",
                           "set_output_value(Channel=2, Code=0)", "set_output_value(Channel=3, Code=-25536)",
-                          "set_output_value(Channel=0, Code=-1)", "PID_Set_DA_Vaule(CardNo=1, PidNo=0, Code=-1)"}));
+                          "set_output_value(Channel=0, Code=-1)", "PID_Set_DA_Vaule(CardNo=1, PidNo=0, Code=65535)"}));
     QVERIFY(t.p->outputsActivated());
     t.f.bench.clear();
     t.slider(2)->setValue(0x7FFF);
@@ -370,6 +400,26 @@ void AoPanelTest::firstApplyKeepsRewrittenCodesInSpan()
     QVERIFY(t.writes().contains("set_output_value(Channel=1, Code=0)"));
 }
 
+// A channel the load set from range bits 4 to code 0 is left disabled; its
+// first "Apply" writes the code and enables it, later ones only write.
+void AoPanelTest::applyEnablesAChannelTheLoadLeftDisabled()
+{
+    Panel t({Preset{}, Preset{4, false, false, 0, 0}});
+    t.slider(1)->setValue(40000);
+    t.f.bench.clear();
+    t.click("btnApply", 1);
+    QCOMPARE(t.writes().filter("Channel=1"),
+             (QStringList{"set_output_value(Channel=1, Code=-25536)", "set_output_enable(Channel=1, Enable=1)"}));
+    QVERIFY(t.writes().contains("PID_Set_DA_Vaule(CardNo=1, PidNo=0, Code=40000)"));
+    t.f.bench.clear();
+    t.click("btnApply", 1);
+    QCOMPARE(t.writes().filter("Channel=1"), QStringList{"set_output_value(Channel=1, Code=-25536)"});
+    // A channel the load found in a usable range is not enabled by "Apply".
+    t.f.bench.clear();
+    t.click("btnApply", 0);
+    QVERIFY(t.writes().filter("set_output_enable").isEmpty());
+}
+
 void AoPanelTest::offset_data()
 {
     QTest::addColumn<QString>("text");
@@ -381,6 +431,8 @@ void AoPanelTest::offset_data()
     QTest::newRow("lowest") << " -32768 " << true << -32768 << "-20.0001";
     QTest::newRow("above 16 bits") << "32768" << false << 0 << "";
     QTest::newRow("not a number") << "12a" << false << 0 << "";
+    QTest::newRow("decimal") << "12.7" << false << 0 << "";
+    QTest::newRow("exponent") << "1e2" << false << 0 << "";
     QTest::newRow("empty") << "" << false << 0 << "";
 }
 
@@ -444,6 +496,10 @@ void AoPanelTest::pid_data()
                                                  << "PID_En_Text"
                                                  << "on"
                                                  << "";
+    QTest::newRow("source, enable 1.5") << "PID_Set_Source_Target_Info"
+                                        << "PID_En_Text"
+                                        << "1.5"
+                                        << "";
 }
 
 void AoPanelTest::pid()

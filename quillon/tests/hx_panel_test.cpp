@@ -98,8 +98,10 @@ class HxPanelTest : public QObject {
     void loadWritesEachPortBackOnce();
     void clickWritesAllFourPorts();
     void wiredLampsFreezeWithASilentModule();
+    void activeDrivesWhatWasClickedBefore();
     void errorFrameOnlyInEngineeringMode_data();
     void errorFrameOnlyInEngineeringMode();
+    void rxCounterIsReadOnEveryCard();
     void controlsCallTheirRoutines_data();
     void controlsCallTheirRoutines();
     void accessibleNamesAndValues_data();
@@ -218,6 +220,30 @@ void HxPanelTest::wiredLampsFreezeWithASilentModule()
     o.p->unload();
 }
 
+// The switches clicked while the outputs are inactive are what "Active"
+// then drives: the box and the wired inputs agree without another click;
+// clearing "Active" stops the drive and keeps the switches.
+void HxPanelTest::activeDrivesWhatWasClickedBefore()
+{
+    Open o(9);
+    auto lamp = [&](int k) { return o.ctl<ui::Lamp>(ui::arrayName("Shape2", k))->color(); };
+    o.ctl<ui::PictureSwitch>("Check1_0")->click();
+    o.ctl<ui::PictureSwitch>("Check1_2")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOff());
+    o.ctl<QCheckBox>("chkOutputEnable")->click();
+    QVERIFY(o.ctl<QCheckBox>("chkOutputEnable")->isChecked());
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOn());
+    QCOMPARE(lamp(1), ui::lampOff());
+    QCOMPARE(lamp(2), ui::lampOn());
+    o.ctl<QCheckBox>("chkOutputEnable")->click();
+    o.p->timer1()->fire();
+    QCOMPARE(lamp(0), ui::lampOff());
+    QVERIFY(o.ctl<ui::PictureSwitch>("Check1_0")->isChecked());
+    o.p->unload();
+}
+
 void HxPanelTest::errorFrameOnlyInEngineeringMode_data()
 {
     QTest::addColumn<bool>("engineering");
@@ -241,6 +267,33 @@ void HxPanelTest::errorFrameOnlyInEngineeringMode()
     QCOMPARE(o.calls("_RVK_01_slave_error").size(), engineering ? 1 : 0);
     QCOMPARE(o.calls("_RVK_01_get_nl_input_value").size(), 4);
     o.p->unload();
+}
+
+// The default bench's W01 card has no counter support: the coupler panel
+// still reads its Rx counter, and only the channel and Tx counters stay 0.
+void HxPanelTest::rxCounterIsReadOnEveryCard()
+{
+    WindowFixture f(sim::Bench::defaultBenchText());
+    f.w->searchCard();
+    f.w->scanSlave();
+    app().EngineeringMode = shell::kTrue;
+    f.click("W01 HX1SR Slave: 1 , 9");
+    auto *p = dynamic_cast<HxPanel *>(shell::panels().form("frmHXIO", 1, 8));
+    QVERIFY(p && p->isLoaded());
+    p->timer1()->setEnabled(false);
+    f.bench.control({"fault", "noise", "1", "9", "on"});
+    f.bench.control({"advance", "10ms"});
+    f.bench.clear();
+    p->timer1()->fire();
+    auto box = [p](const char *name) { return p->ctl<QLineEdit>(name)->text(); };
+    QCOMPARE(f.bench.callsOf("_RVK_01_Rx_error").size(), 1);
+    QVERIFY2(box("txtRxErr1").toInt() > 0 && box("txtRxErr2").toInt() > 0, qPrintable(box("txtRxErr1")));
+    QVERIFY(box("txtPdoTxErr").toInt() > 0);
+    QCOMPARE(f.bench.callsOf("_RVK_01_Tx_error"), QStringList{});
+    QCOMPARE(f.bench.callsOf("_RVK_01_pdo_Channel_error"), QStringList{});
+    for (const char *gated : {"txtPdoChannelAErr", "txtPdoChannelBErr", "txtChannelAErr", "txtChannelBErr"})
+        QCOMPARE(box(gated), QString("0"));
+    p->unload();
 }
 
 void HxPanelTest::controlsCallTheirRoutines_data()
@@ -271,6 +324,10 @@ void HxPanelTest::controlsCallTheirRoutines_data()
                                     << "cmd_set" << filter << QStringList{} << QStringList{};
     QTest::newRow("Set, not a number") << "abc"
                                        << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
+    QTest::newRow("Set, decimal") << "2.5"
+                                  << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
+    QTest::newRow("Set, exponent") << "1e2"
+                                   << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
     QTest::newRow("Set, past 16 bits") << "40000"
                                        << "cmd_set" << filter << QStringList{} << QStringList{"Input Error!"};
 }

@@ -654,7 +654,7 @@ void ModulePanelsTest::filterText()
     auto *box = s.ctl<QLineEdit>("txtInputFilter");
     QCOMPARE(s.calls("_RVK_01_set_nl_input_filter").first(), "_RVK_01_set_nl_input_filter" + port(1, 0, "Filter=1"));
     s.f.bench.clear();
-    for (const char *bad : {"", "4x", "40000"}) {
+    for (const char *bad : {"", "4x", "40000", "2.5", "1e1"}) {
         box->setText(bad);
         QVERIFY(s.calls("_RVK_01_set_nl_input_filter").isEmpty());
         QVERIFY(!box->toolTip().isEmpty());
@@ -809,6 +809,13 @@ void ModulePanelsTest::hxNodeCalc_data()
                               << "0" << QStringList{bad};
     QTest::newRow("past 16 bits") << QStringList{"0", "0", "0", "0", "0", "0"} << "40000"
                                   << "0" << QStringList{bad};
+    // Counts are whole numbers: a decimal or an exponent is refused, not rounded.
+    QTest::newRow("decimal count") << QStringList{"0", "0", "0", "0", "2.5", "0"} << "1"
+                                   << "0" << QStringList{bad};
+    QTest::newRow("exponent count") << QStringList{"1e0", "0", "0", "0", "0", "0"} << "1"
+                                    << "0" << QStringList{bad};
+    QTest::newRow("decimal start") << QStringList{"0", "0", "0", "0", "1", "0"} << "1.5"
+                                   << "0" << QStringList{bad};
 }
 
 // Counts typed into the boxes (three of them below the frame's visible

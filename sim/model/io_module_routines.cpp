@@ -127,12 +127,6 @@ bool silent(const ModuleRef &r, bool output, size_t port)
     return hxPortSilent(*r.slave, output, static_cast<int>(port));
 }
 
-// A coupler's output modules latch only while its outputs are active.
-bool coupler(const ModuleRef &r)
-{
-    return r.slave->deviceType == kHxDigitalCoupler;
-}
-
 int16_t inputValue(ModuleRef &r, wire::Call &c)
 {
     size_t p;
@@ -151,8 +145,7 @@ int16_t setOutput(ModuleRef &r, wire::Call &c)
         return st;
     if (silent(r, true, p))
         return kNoNodeFound;
-    if (coupler(r) && !r.slave->io.active)
-        return kOk;
+    // Every module latches the word; the active gate only decides what is driven.
     r.slave->io.out[p] = static_cast<uint16_t>(c.in(4));
     return kOk;
 }
@@ -164,8 +157,7 @@ int16_t getOutput(ModuleRef &r, wire::Call &c)
         return st;
     if (silent(r, true, p))
         return kNoNodeFound;
-    const bool reads = !coupler(r) || r.slave->io.active;
-    c.out(4, static_cast<int16_t>(reads ? r.slave->io.out[p] : 0));
+    c.out(4, static_cast<int16_t>(r.slave->io.out[p]));
     return kOk;
 }
 

@@ -58,14 +58,17 @@ class HxCouplerTest : public BenchTest {
 TEST_F(HxCouplerTest, WiredInputsFollowOutputsOnlyWhileActive)
 {
     int16_t w = -1, o = -1;
-    // Inactive: the write does not latch and nothing reaches the inputs.
+    // Inactive: the word latches, but nothing is driven to the inputs.
     ASSERT_EQ(_RVK_01_set_nl_output_value(0, 1, 0, 0, 0x0005), 0);
     ASSERT_EQ(in(1, 0, w), 0);
     EXPECT_EQ(w, 0);
     ASSERT_EQ(_RVK_01_get_nl_output_value(0, 1, 0, 0, &o), 0);
-    EXPECT_EQ(o, 0);
+    EXPECT_EQ(o, 0x0005);
 
+    // Activating drives the latched word without writing it again.
     ASSERT_EQ(_RVK_01_set_nl_output_active(0, 1, 0, 1), 0);
+    ASSERT_EQ(in(1, 0, w), 0);
+    EXPECT_EQ(w, 0x0005) << "the word written while inactive is driven once active";
     ASSERT_EQ(_RVK_01_set_nl_output_value(0, 1, 0, 0, -32768), 0);
     ASSERT_EQ(in(1, 0, w), 0);
     EXPECT_EQ(w, -32768) << "point 15 of output module 0 lights point 15 of input module 0";
@@ -85,9 +88,9 @@ TEST_F(HxCouplerTest, WiredInputsFollowOutputsOnlyWhileActive)
 
     ASSERT_EQ(_RVK_01_set_nl_output_active(0, 1, 0, 0), 0);
     ASSERT_EQ(in(1, 0, w), 0);
-    EXPECT_EQ(w, 0);
+    EXPECT_EQ(w, 0) << "nothing is driven while inactive";
     ASSERT_EQ(_RVK_01_get_nl_output_value(0, 1, 0, 0, &o), 0);
-    EXPECT_EQ(o, 0) << "outputs read 0 while inactive";
+    EXPECT_EQ(o, -32768) << "the latch keeps its word while inactive";
     // Ports without a module are refused.
     EXPECT_NE(_RVK_01_set_nl_output_value(0, 1, 0, 1, 1), 0);
     EXPECT_NE(in(1, 2, w), 0);

@@ -2,6 +2,8 @@
 // Cards of the calibration variant calibrate through the W01 routines at
 // once; the others start each step and poll its status until it is no longer
 // busy.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -29,21 +31,32 @@ void AiPanel::regulateToggled(bool on)
 
 void AiPanel::regulate(bool full)
 {
+    // Nothing ticked calibrates nothing, and so has nothing to report.
+    if (std::none_of(channel_.begin(), channel_.end(), [](const QCheckBox *c) { return c->isChecked(); }))
+        return;
     timer1_->setEnabled(false);
+    // A step the module refused or that stays busy ends the run there; the
+    // later channels are left as they are.
+    const auto fail = [&] {
+        ui::msg(full ? "Full regulate failed." : "Zero regulate failed.");
+        ui::sleepMs(2);
+        drawBackground();
+        timer1_->setEnabled(true);
+    };
     for (int16_t i = 0; i < 4; ++i) {
         if (!channel_[static_cast<size_t>(i)]->isChecked())
             continue;
         if (variant_) {
-            if (full)
-                cardlib::_RVK_W01_set_4ai_full_scale(card_, node_, 0, i);
-            else
-                cardlib::_RVK_W01_set_4ai_zero_scale(card_, node_, 0, i);
+            const int16_t started = full ? cardlib::_RVK_W01_set_4ai_full_scale(card_, node_, 0, i)
+                                         : cardlib::_RVK_W01_set_4ai_zero_scale(card_, node_, 0, i);
+            if (started != 0)
+                return fail();
             continue;
         }
-        if (full)
-            cardlib::_RVK_01_set_4ai_full_scale(card_, node_, 0, i);
-        else
-            cardlib::_RVK_01_set_4ai_zero_scale(card_, node_, 0, i);
+        const int16_t started = full ? cardlib::_RVK_01_set_4ai_full_scale(card_, node_, 0, i)
+                                     : cardlib::_RVK_01_set_4ai_zero_scale(card_, node_, 0, i);
+        if (started != 0)
+            return fail();
         int16_t status = kBusy;
         for (int poll = 0; poll < kPolls; ++poll) {
             if (full)
@@ -54,14 +67,8 @@ void AiPanel::regulate(bool full)
             if (status != kBusy)
                 break;
         }
-        if (status == kBusy) {
-            // The later channels are left as they are.
-            ui::msg(full ? "Full regulate failed." : "Zero regulate failed.");
-            ui::sleepMs(2);
-            drawBackground();
-            timer1_->setEnabled(true);
-            return;
-        }
+        if (status == kBusy)
+            return fail();
     }
     ui::msg("請於校正完畢後重新連線!!");
     state::app().RescanDelayPending = state::kTrue;

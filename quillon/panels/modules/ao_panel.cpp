@@ -42,8 +42,10 @@ void AoPanel::onLoad()
     ui::sleepMs(2);
     ui::setText(r->findChild<QLabel *>("lbSubVersion"), readSubVersion(card_, node_));
 
-    for (Channel &c : ch_)
+    for (Channel &c : ch_) {
         c.alarm = false;
+        c.disabled = false;
+    }
     for (int i = 0; i < 4; ++i)
         loadChannel(i);
 

@@ -54,6 +54,7 @@ class AoPanel : public NodePanel, public ui::EngineeringView {
         int32_t value = 0; // the slider's code, 0-65535
         int16_t offset = 0;
         bool alarm = false;
+        bool disabled = false; // output left disabled by the load's range setting
     };
 
     // Layout (ao_panel_layout.cpp); connectHandlers is in ao_panel_controls.cpp.

@@ -74,9 +74,11 @@ void AoPanel::rangeSelected(int i, int code)
     ui::setText(c.range, ui::plain(int64_t(range)));
     ui::sleepMs(2);
     // While loading, the channel stays disabled: its output is set when the
-    // load reads its code back.
-    if (!loaded_)
+    // load reads its code back, and the first "Apply" enables it.
+    if (!loaded_) {
+        c.disabled = true;
         return;
+    }
     // A bipolar range starts at mid-scale (0 V), the others at their minimum.
     const uint16_t start = aoBipolar(code) ? 0x7FFF : 0;
     c.value = start;
@@ -84,6 +86,7 @@ void AoPanel::rangeSelected(int i, int code)
     writeCode(i, start);
     ui::sleepMs(2);
     cardlib::_RVK_01_nl_4ao_set_output_enable(card_, node_, slot_, ch, 1);
+    c.disabled = false;
     c.errorHandle->setChecked(false);
     c.overRange->setChecked(false);
 }
@@ -101,9 +104,15 @@ void AoPanel::apply(int i)
             writeCode(j, aoClamp(int64_t(readCode(j)) - at(j).offset));
         }
     }
-    const uint16_t code = aoClamp(at(i).slider->value());
+    Channel &c = at(i);
+    const uint16_t code = aoClamp(c.slider->value());
     writeCode(i, code);
-    cardlib::_RVK_01_PID_Set_DA_Vaule(card_, 0, static_cast<double>(aoSigned(code)));
+    if (c.disabled) {
+        cardlib::_RVK_01_nl_4ao_set_output_enable(card_, node_, slot_, chan(i), 1);
+        c.disabled = false;
+    }
+    // The PID function takes the code as the slider shows it, 0-65535.
+    cardlib::_RVK_01_PID_Set_DA_Vaule(card_, 0, static_cast<double>(code));
 }
 
 void AoPanel::sliderMoved(int i, int v)
@@ -114,7 +123,7 @@ void AoPanel::sliderMoved(int i, int v)
 void AoPanel::setOffset(int i)
 {
     Channel &c = at(i);
-    const std::optional<int64_t> v = ui::toInt(c.offsetText->text(), 16);
+    const std::optional<int64_t> v = ui::toWhole(c.offsetText->text(), 16);
     if (!v) {
         ui::msg(kInputError);
         return;
@@ -151,7 +160,7 @@ void AoPanel::setPid()
 
 void AoPanel::setPidSource()
 {
-    const std::optional<int64_t> en = ui::toInt(ctl<QLineEdit>("PID_En_Text")->text(), 16);
+    const std::optional<int64_t> en = ui::toWhole(ctl<QLineEdit>("PID_En_Text")->text(), 16);
     if (!en) {
         ui::msg(kInputError);
         return;

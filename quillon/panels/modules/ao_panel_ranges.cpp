@@ -39,10 +39,10 @@ int aoRangeBits(uint16_t status)
 
 AoAlarm aoAlarm(uint16_t status)
 {
-    const int s = static_cast<int16_t>(status);
-    if (std::abs(s) < 64)
-        return {false, "0x" + ui::hex(s, 16)};
-    return {true, "0x" + ui::hex(status >> 6, 16)};
+    const int code = status >> 6;
+    if (code == 0)
+        return {false, "0x" + ui::hex(status, 16)};
+    return {true, "0x" + ui::hex(code, 16)};
 }
 
 double aoValue(int range, int64_t code, bool overRange)

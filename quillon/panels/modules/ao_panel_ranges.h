@@ -26,9 +26,9 @@ bool aoOverRangeAllowed(int code);
 constexpr uint16_t kAoOverRangeBit = 0x10, kAoErrorHandleBit = 0x20;
 int aoRangeBits(uint16_t status);
 
-// What the alarm label shows for a status word: a word below 64 in magnitude
-// (as a signed 16-bit number) is no alarm and shows itself ("0x23"); any
-// other shows its alarm code ("0x5").
+// What the alarm label shows for a status word: a word with alarm code 0 in
+// bits 6-15 is no alarm and shows itself ("0x23"); any other shows its alarm
+// code ("0x5", "0x3FF" whatever the range bits below it).
 struct AoAlarm {
     bool alarm;
     QString text;

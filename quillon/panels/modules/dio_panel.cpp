@@ -96,7 +96,7 @@ void DioPanel::onLoad()
              {static_cast<QWidget *>(errHandle_), static_cast<QWidget *>(enable_), static_cast<QWidget *>(all_)})
             w->hide();
         caption += " " + QString::number(inPoints) + "In";
-        const std::optional<int64_t> filter = ui::toInt(filter_->text(), 16);
+        const std::optional<int64_t> filter = ui::toWhole(filter_->text(), 16);
         for (int j = 0; j < inPorts_; ++j) {
             inFrames_[static_cast<size_t>(j)]->show();
             inFrames_[static_cast<size_t>(j)]->setTitle("Input Port: " + QString::number(j));
@@ -266,7 +266,7 @@ void DioPanel::outputAll(bool on)
 
 void DioPanel::filterChanged(const QString &text)
 {
-    const std::optional<int64_t> v = ui::toInt(text, 16);
+    const std::optional<int64_t> v = ui::toWhole(text, 16);
     markBad(filter_, !v, kFilterWhy);
     if (!v)
         return;
@@ -315,7 +315,7 @@ QLineEdit *readBoxes(const std::array<QLineEdit *, 4> &boxes, std::array<T, 4> &
 
 auto intOf(int bits)
 {
-    return [bits](const QString &t) { return ui::toInt(t, bits); };
+    return [bits](const QString &t) { return ui::toWhole(t, bits); };
 }
 
 void refuseBox(QLineEdit *box)

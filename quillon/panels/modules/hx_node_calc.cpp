@@ -62,14 +62,14 @@ void HxNodeCalcForm::calculate()
     // a sum is made.
     std::array<int, 6> n{};
     for (size_t i = 0; i < n.size(); ++i) {
-        const std::optional<int64_t> v = ui::toInt(number_[i]->text(), 16);
+        const std::optional<int64_t> v = ui::toWhole(number_[i]->text(), 16);
         if (!v || *v < 0) {
             ui::msg("Input Error!");
             return;
         }
         n[i] = static_cast<int>(*v);
     }
-    const std::optional<int64_t> start = ui::toInt(start_->text(), 16);
+    const std::optional<int64_t> start = ui::toWhole(start_->text(), 16);
     if (!start || *start < 0) {
         ui::msg("Input Error!");
         return;

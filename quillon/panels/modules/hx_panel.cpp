@@ -188,6 +188,7 @@ void HxPanel::onLoad()
 
 void HxPanel::onUnload()
 {
+    NodePanel::onUnload();
     timer1_->setEnabled(false);
 }
 
@@ -206,7 +207,7 @@ void HxPanel::setFilter()
 {
     if (filter_->text().isEmpty())
         return;
-    const std::optional<int64_t> v = ui::toInt(filter_->text(), 16);
+    const std::optional<int64_t> v = ui::toWhole(filter_->text(), 16);
     if (!v) {
         ui::msg("Input Error!");
         return;
@@ -224,7 +225,8 @@ void HxPanel::tick()
             showWord(lamps_, p * 16, word);
     }
     if (!frError_->isHidden())
-        counters_.read(card_, node_, slot_, support_);
+        // The Rx counter is read on every card.
+        counters_.read(card_, node_, slot_, support_, ErrorCounters::Channel | ErrorCounters::Tx);
 }
 
 } // namespace panels::modules

@@ -91,7 +91,7 @@ int16_t flag(const QCheckBox *b)
 
 } // namespace
 
-void ErrorCounters::read(int16_t card, int16_t node, int16_t slot, bool support)
+void ErrorCounters::read(int16_t card, int16_t node, int16_t slot, bool support, unsigned gated)
 {
     int32_t a = 0, b = 0;
     cardlib::_RVK_01_pdo_Tx_error(card, node, slot, &a, flag(pdoTx_));
@@ -101,18 +101,19 @@ void ErrorCounters::read(int16_t card, int16_t node, int16_t slot, bool support)
     show(txtPdoRx_[0], a);
     show(txtPdoRx_[1], b);
     struct Pair {
+        Group group;
         std::array<QLineEdit *, 2> &boxes;
         std::function<void(int32_t *, int32_t *)> read;
     };
     const Pair pairs[] = {
-        {txtPdoCh_,
+        {Channel, txtPdoCh_,
          [&](int32_t *x, int32_t *y) { cardlib::_RVK_01_pdo_Channel_error(card, node, slot, x, y, flag(pdoCh_)); }},
-        {txtTx_, [&](int32_t *x, int32_t *y) { cardlib::_RVK_01_Tx_error(card, x, y, flag(tx_)); }},
-        {txtRx_, [&](int32_t *x, int32_t *y) { cardlib::_RVK_01_Rx_error(card, node, slot, x, y, flag(rx_)); }},
+        {Tx, txtTx_, [&](int32_t *x, int32_t *y) { cardlib::_RVK_01_Tx_error(card, x, y, flag(tx_)); }},
+        {Rx, txtRx_, [&](int32_t *x, int32_t *y) { cardlib::_RVK_01_Rx_error(card, node, slot, x, y, flag(rx_)); }},
     };
     for (const Pair &p : pairs) {
         a = b = 0;
-        if (support)
+        if (support || !(gated & p.group))
             p.read(&a, &b);
         show(p.boxes[0], a);
         show(p.boxes[1], b);

@@ -32,11 +32,14 @@ bool counterSupport(int version);
 // The five counter groups with their clear boxes and the slave error count.
 class ErrorCounters {
   public:
+    // The groups a card without counter support may leave unread.
+    enum Group : unsigned { Channel = 1u, Tx = 2u, Rx = 4u, BusChannel = Channel | Tx | Rx };
+
     // Builds the controls into frame (a grid of its own).
     void build(QWidget *frame);
-    // Reads every counter of the node; without counter support the channel,
-    // Tx and Rx counters are not read and their boxes show 0.
-    void read(int16_t card, int16_t node, int16_t slot, bool support);
+    // Reads every counter of the node; without counter support the groups in
+    // gated are not read and their boxes show 0.
+    void read(int16_t card, int16_t node, int16_t slot, bool support, unsigned gated = BusChannel);
 
   private:
     QCheckBox *pdoTx_ = nullptr, *pdoRx_ = nullptr, *pdoCh_ = nullptr, *tx_ = nullptr, *rx_ = nullptr;

@@ -114,7 +114,7 @@ void QPanel::connectHandlers()
     ui::onToggled(this, filterBox_, [this](bool on) { filterSet(on); });
     // A filter text that is no 16-bit integer is marked as it is typed; "Set" then sends no filter value.
     ui::onChanged(this, filter_, [this](const QString &t) {
-        markBad(filter_, !ui::toInt(t, 16), "Filter: an integer from -32768 to 32767");
+        markBad(filter_, !ui::toWhole(t, 16), "Filter: an integer from -32768 to 32767");
     });
     QWidget *r = root();
     ui::onClick(this, r->findChild<QPushButton *>("cmd_Test_0"), [this] {
@@ -229,7 +229,7 @@ void QPanel::filterSet(bool on)
 {
     for (int16_t port = 0; port < 2; ++port)
         cardlib::_RVK_01_set_nl_input_filter_enable(card_, node_, 0, port, on ? 1 : 0);
-    const std::optional<int64_t> v = ui::toInt(filter_->text(), 16);
+    const std::optional<int64_t> v = ui::toWhole(filter_->text(), 16);
     if (!v)
         return;
     for (int16_t port = 0; port < 2; ++port)
