@@ -88,7 +88,9 @@ N750Load DecodeN750File(std::span<const std::uint8_t> bytes, N750Config &config,
 [[nodiscard]] FileResult SaveN750File(const N750Config &config, N750IntRecords records, const std::string &path);
 
 // Reads the file whole, checks it, and only then changes the tables. A path
-// that does not exist is created empty (and refused as too short).
+// that does not exist reads as an empty file (refused as too short) and is
+// not created; the automatic load looks for the file first and takes the
+// defaults without a message when there is none.
 N750Load ReadN750File(N750Config &config, N750IntRecords records, const std::string &path);
 
 // "auto_save_N750.cfg" in the working directory.

@@ -22,24 +22,12 @@ bool saveSecondCardAutoFile()
 
 void loadSecondCardAutoFile()
 {
-    const QString path = state::autoN750FileName();
-    if (!QFileInfo::exists(path)) {
-        // A machine without the file yet starts from the defaults; the file
-        // appears when they are saved.
-        rememberN750Path(path);
-        loadSecondCardDefaults();
-        return;
-    }
-    if (!LoadN750ConfigFrom(path)) {
-        loadSecondCardDefaults();
-        ui::msg("File Loading Error!! Default Value Loaded!");
-    }
+    state::LoadN750AutoFile();
 }
 
 void rememberN750Path(const QString &path)
 {
-    QSettings s("Quillon", "Quillon");
-    s.setValue("RecentFilePathsN750/0", path);
+    state::RememberN750AutoPath(path);
 }
 
 bool WriteN750File(const QString &path)

@@ -397,10 +397,11 @@ void MainWindow::buildTestFrame()
     };
     connect(funcT, &QPushButton::clicked, this, [=] {
         cardCall(familyKPrime(app().CurrentCardVersion), onlyK, [=] {
-            // Text that is no number would set the function time to 0.
-            const std::optional<int64_t> t = ui::toInt(timesh->text(), 32);
+            // A time is a whole count: "1.5" is refused, never rounded, and
+            // text that is no number would set the function time to 0.
+            const std::optional<int64_t> t = ui::toWhole(timesh->text(), 32);
             if (!t)
-                ui::msg("Func T needs a whole number from -2147483648 to 2147483647.");
+                ui::msg("Input Error!");
             else
                 cardlib::_RVK_01_set_function_time(app().CurrentCardNo, static_cast<int32_t>(*t));
         });

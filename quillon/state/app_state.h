@@ -117,8 +117,9 @@ struct AppState {
     // only that card's file, so a file is never replaced by tables that were
     // never loaded.
     int16_t BusConfigCard = -1;
-    // The second-card tables were loaded (or defaulted) in this run, or a
-    // second-card window worked on them: only then do automatic saves write them.
+    // The second-card tables were loaded (or defaulted) in this run: only then
+    // do automatic saves write them. A second-card window opening on tables
+    // not yet held loads them from the automatic file first.
     int16_t N750TablesHeld = kFalse;
     std::array<ServoNodeMemory, kNodes> ServoMemory{}; // by node id - 1
     // The expected slave list ("Device Selection"), by position 0..11 for nodes 1..12.

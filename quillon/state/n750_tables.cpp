@@ -1,5 +1,8 @@
 #include "n750_tables.h"
 
+#include <QFileInfo>
+#include <QSettings>
+
 #include "app_state.h"
 #include "cardlib_calls.h"
 #include "ui/dialogs.h"
@@ -29,6 +32,32 @@ cfg::N750IntRecords n750IntRecords()
 QString autoN750FileName()
 {
     return QString::fromStdString(cfg::N750AutoSavePath());
+}
+
+void RememberN750AutoPath(const QString &path)
+{
+    QSettings s("Quillon", "Quillon");
+    s.setValue("RecentFilePathsN750/0", path);
+}
+
+void LoadN750AutoFile()
+{
+    const QString path = autoN750FileName();
+    RememberN750AutoPath(path);
+    if (!QFileInfo::exists(path)) {
+        // The file appears when these defaults are saved.
+        LoadN750Defaults();
+    } else if (ReadN750Config(path) != 0) {
+        LoadN750Defaults();
+        ui::msg("File Loading Error!! Default Value Loaded!");
+    }
+    app().N750TablesHeld = kTrue;
+}
+
+void HoldN750Tables()
+{
+    if (!app().N750TablesHeld)
+        LoadN750AutoFile();
 }
 
 int WriteN750Config(const QString &path)

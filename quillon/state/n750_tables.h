@@ -31,5 +31,16 @@ void ApplyN750Config();
 
 // "auto_save_N750.cfg" in the working directory.
 QString autoN750FileName();
+// Remembers `path` as the automatic file's recent path ("RecentFilePathsN750/0").
+void RememberN750AutoPath(const QString &path);
+// Takes the automatic file into the tables and marks them held: a missing
+// file gives the defaults silently (a fresh machine has none yet), one that
+// cannot be read gives them with "File Loading Error!! Default Value Loaded!".
+void LoadN750AutoFile();
+// For a second-card window about to work on the tables: when this run has
+// not taken them in yet (initialisation stopped before its load), the
+// automatic file first, so that the next automatic save writes back what
+// the file held rather than the start-up defaults. Then they are held.
+void HoldN750Tables();
 
 } // namespace state

@@ -187,10 +187,17 @@ void DioPanelsTest::outputAllRepaintsAndKeepsTheSwitches()
         QVERIFY2(c.contains("Value=0)"), qPrintable(c));
     QCOMPARE(shown(*o.f, 0, "outputs"), uint64_t(0));
     QVERIFY(sw(3)->isChecked() && !sw(3)->pictureOn());
-    // The next click writes from the switches again.
+    // The next click writes from the switches again, and every picture shows
+    // its switch's state once more (after all off and after all on).
     sw(9)->click();
     QCOMPARE(shown(*o.f, 0, "outputs"), uint64_t(0x0208));
-    QVERIFY(sw(9)->pictureOn());
+    for (int k = 0; k < 32; ++k)
+        QCOMPARE(sw(k)->pictureOn(), k == 3 || k == 9);
+    all->click();
+    sw(9)->click();
+    QCOMPARE(shown(*o.f, 0, "outputs"), uint64_t(0x0008));
+    for (int k = 0; k < 32; ++k)
+        QCOMPARE(sw(k)->pictureOn(), k == 3);
 }
 
 void DioPanelsTest::errorHandleAndIdentity()

@@ -485,6 +485,8 @@ void MenusTest::testFrameRefusesTextThatIsNoNumber_data()
                              << "3" << true;
     QTest::newRow("letters") << "12abc"
                              << "x" << false;
+    QTest::newRow("a time with decimals") << "1.5"
+                                          << "x" << false;
     QTest::newRow("empty") << ""
                            << "" << false;
     QTest::newRow("out of range") << "2147483648"
@@ -511,6 +513,8 @@ void MenusTest::testFrameRefusesTextThatIsNoNumber()
     QCOMPARE(f.bench.callsOf("_RVK_01_set_function_time").size(), ok ? 1 : 0);
     QCOMPARE(f.bench.callsOf("_RVK_01_enable_dda_mode").size(), ok ? 1 : 0);
     QCOMPARE(f.bench.messages().size(), ok ? 0 : 2);
+    if (!ok)
+        QCOMPARE(f.bench.messages()[0], QString("Input Error!"));
     QCOMPARE(dda->isChecked(), ok);
     if (ok) {
         QVERIFY(f.bench.callsOf("_RVK_01_set_function_time")[0].contains("-5"));

@@ -125,6 +125,7 @@ class N750CompareTest : public QObject {
     Q_OBJECT
   private slots:
     void loadShowsTheStoredEntries();
+    void aCardNumberOutsideTheTablesIsNeverChosen();
     void startSendsTheModesCalls_data();
     void startSendsTheModesCalls();
     void refusedStartSendsNothing_data();
@@ -459,6 +460,17 @@ void N750CompareTest::channelButtonsWantACard_data()
     QTest::newRow("shot") << "cmd_oneshut";
     QTest::newRow("Disable") << "Command4";
     QTest::newRow("GPIO") << "ck_gpio";
+}
+
+// A card number the 16-card tables have no entry for is never chosen: its
+// entries would lie outside them.
+void N750CompareTest::aCardNumberOutsideTheTablesIsNeverChosen()
+{
+    CompareWindow d([] { app().N750CardNoBySeq[1] = 40; });
+    d.chooseCard(1);
+    d.press("Command4");
+    QCOMPARE(d.f.bench.messages(), QStringList{"Please select card number"});
+    QVERIFY(d.calls().isEmpty());
 }
 
 // Before a card is chosen the channel's buttons send nothing to card 0.

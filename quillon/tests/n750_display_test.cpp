@@ -82,6 +82,8 @@ class N750DisplayTest : public QObject {
     void loadSelectsLine1WithNoAxis();
     void startSendsTheModesRoutine_data();
     void startSendsTheModesRoutine();
+    void eachModeShowsItsOwnSlots_data();
+    void eachModeShowsItsOwnSlots();
     void startChecksInOrder_data();
     void startChecksInOrder();
     void heliDirectionAndPitch();
@@ -98,12 +100,15 @@ class N750DisplayTest : public QObject {
     void stopPerMode();
     void positionResetAndMoveReference();
     void dialogButtonsTitleTheirWindows();
+    void aCardNumberOutsideTheTablesFallsBackToThePanelsCard();
     void cardOnesDisplayLeavesCardZeroAlone();
     void accessibleNames();
     void fileRoundTripAppliesToEveryOpenedCard();
     void refusedFileChangesNothing_data();
     void refusedFileChangesNothing();
     void automaticSaveOnlyOfTablesThisRunTookIn();
+    void windowOnTablesNeverTakenInFallsBackToTheDefaults_data();
+    void windowOnTablesNeverTakenInFallsBackToTheDefaults();
     void failedAutomaticLoadGivesTheDefaults();
 };
 
@@ -194,6 +199,45 @@ void N750DisplayTest::startSendsTheModesRoutine()
     d.press(minus ? "cmdMinus" : "cmdplus");
     QCOMPARE(d.startCalls(), QStringList{call});
     QVERIFY(d.f.bench.messages().isEmpty());
+}
+
+void N750DisplayTest::eachModeShowsItsOwnSlots_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("shown"); // txtdistx1, y1, z1, x2, y2, depth, pitch
+    QTest::newRow("Linear2") << 1 << QStringList{"21", "22"};
+    QTest::newRow("Linear3") << 2 << QStringList{"31", "32", "33"};
+    QTest::newRow("Arc1") << 3 << QStringList{"41", "42", "4.5"};
+    QTest::newRow("Arc2") << 4 << QStringList{"51", "52", "4.5"};
+    QTest::newRow("Arc3") << 5 << QStringList{"41", "42", "1", "51", "52"};
+    QTest::newRow("Heli") << 6 << QStringList{"61", "62", "0", "", "", "63", "64"};
+}
+
+void N750DisplayTest::eachModeShowsItsOwnSlots()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, shown);
+    N750Window d;
+    d.select(0, 1);
+    d.select(1, 2);
+    d.select(2, 3);
+    auto &c = state::n750Config();
+    c.N750Line2X[0] = 21, c.N750Line2Y[0] = 22;
+    c.N750Line3X[0] = 31, c.N750Line3Y[0] = 32, c.N750Line3Z[0] = 33;
+    c.N750ArcCenterX[0] = 41, c.N750ArcCenterY[0] = 42, c.N750ArcAngle[0] = 4.5;
+    c.N750ArcEndX[0] = 51, c.N750ArcEndY[0] = 52, c.N750Arc3Dir[0] = 1;
+    c.N750HeliCenterX[0] = 61, c.N750HeliCenterY[0] = 62, c.N750HeliDir[0] = 0;
+    c.N750HeliDepth[0] = 63, c.N750HeliPitch[0] = 64;
+    // Another mode's numbers in every box first: none may stay.
+    d.mode(mode == 6 ? 5 : 6);
+    for (const char *box : {"txtdistx1", "txtdisty1", "txtdistz1", "txtdistx2", "txtdisty2", "txtdepth", "txtpitch"})
+        d.type(box, "7");
+    d.mode(mode);
+    const char *const boxes[] = {"txtdistx1", "txtdisty1", "txtdistz1", "txtdistx2",
+                                 "txtdisty2", "txtdepth",  "txtpitch"};
+    for (int i = 0; i < shown.size(); ++i)
+        if (!shown[i].isEmpty())
+            QCOMPARE(d.ctl<QLineEdit>(boxes[i])->text(), shown[i]);
 }
 
 void N750DisplayTest::startChecksInOrder_data()
@@ -540,6 +584,21 @@ void N750DisplayTest::dialogButtonsTitleTheirWindows()
     }
 }
 
+void N750DisplayTest::aCardNumberOutsideTheTablesFallsBackToThePanelsCard()
+{
+    WindowFixture f(twoSecondCards());
+    f.w->searchCard();
+    app().CurrentN750CardNo = 40; // no second card's number
+    auto *p = dynamic_cast<N750Display *>(shell::panels().form("frm_N750_Maindisplay", 1));
+    QVERIFY(p);
+    p->show();
+    f.bench.clear();
+    mustHave<QComboBox>(p, "cbSlave_0")->setCurrentIndex(2);
+    const QStringList io = f.bench.callsOf("_n750_get_io_status");
+    QCOMPARE(io.size(), 1);
+    QVERIFY2(io[0].contains("CardNo=1,"), qPrintable(io[0]));
+}
+
 void N750DisplayTest::cardOnesDisplayLeavesCardZeroAlone()
 {
     // Card 0's axis 3 holds values of its own when card 1's display loads.
@@ -670,12 +729,47 @@ void N750DisplayTest::automaticSaveOnlyOfTablesThisRunTookIn()
     QCOMPARE(back.readAll(), QByteArray(7392, '\x01'));
     back.close();
 
-    // Once a second-card window is opened its tables are saved.
+    // A second-card window opening on these tables takes the file in first,
+    // so that the next save writes back what the file held.
     f.w->searchCard();
+    f.bench.dialogs().entries.clear();
     f.click("N750 CardID 0");
+    QVERIFY(f.bench.messages().isEmpty());
+    QCOMPARE(state::n750Config().N750StartSpeed[0], 0x01010101);
     f.w->resetAllCards();
     QVERIFY(back.open(QIODevice::ReadOnly));
-    QVERIFY(back.readAll() != QByteArray(7392, '\x01'));
+    QCOMPARE(back.readAll(), QByteArray(7392, '\x01'));
+}
+
+void N750DisplayTest::windowOnTablesNeverTakenInFallsBackToTheDefaults_data()
+{
+    QTest::addColumn<int>("size"); // of the automatic file; -1: none
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("no file yet") << -1 << QStringList{};
+    QTest::newRow("unreadable file") << 5
+                                     << QStringList{"N750 Cfg File Version Error", "loading error",
+                                                    "File Loading Error!! Default Value Loaded!"};
+}
+
+void N750DisplayTest::windowOnTablesNeverTakenInFallsBackToTheDefaults()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, messages);
+    WindowFixture f(bench({}, {R"({"card_no": 0, "version": 300, "initial_status": 26})"}));
+    const QString path = f.bench.workDir() + "/auto_save_N750.cfg";
+    if (size >= 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, '\x01'));
+    }
+    f.w->searchCard();
+    state::n750Config().N750CamA[0] = 5; // never taken in: not what the file holds
+    f.bench.dialogs().entries.clear();
+    f.click("N750 CardID 0");
+    QCOMPARE(f.bench.messages(), messages);
+    QCOMPARE(state::n750Config().N750CamA[0], 1);
+    f.w->resetAllCards();
+    QCOMPARE(QFileInfo(path).size(), 7392);
 }
 
 void N750DisplayTest::failedAutomaticLoadGivesTheDefaults()

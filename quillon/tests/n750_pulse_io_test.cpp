@@ -291,6 +291,12 @@ void N750PulseIoTest::moveRatioBox_data()
                                   << "" << 0.5;
     QTest::newRow("a lone minus") << "-"
                                   << "Move Ratio must be grater than '0' " << 1.0;
+    QTest::newRow("zero") << "0"
+                          << "Move Ratio must be grater than '0' " << 1.0;
+    QTest::newRow("negative") << "-0.5"
+                              << "Move Ratio must be grater than '0' " << 1.0;
+    QTest::newRow("just above zero") << "0.001"
+                                     << "" << 0.001;
     QTest::newRow("not a number") << "abc"
                                   << "Float Number required " << 1.0;
     QTest::newRow("empty") << ""

@@ -79,6 +79,7 @@ class SlaveInfoTest : public QObject {
     void coupleNumberFiveStoresItsDeviceType();
     void addAndDeleteKeepTheCount();
     void saveAndOpenRoundTrip();
+    void defaultNameIsTheDialogsCardBeforeAScan();
     void openOnAW01CardDoesNotMatch();
     void aShortFileIsRefused();
     void aFailedSaveSaysSo();
@@ -173,6 +174,15 @@ void SlaveInfoTest::saveAndOpenRoundTrip()
     QCOMPARE(app().ExpectedCount, int16_t(2));
     QCOMPARE(t.f.bench.callsOf("_RVK_01_slave_match").size(), 1);
     QVERIFY(t.f.bench.callsOf("_RVK_01_slave_match")[0].contains("card_0_module.cfg"));
+    // The bench's ring has none of the listed slaves: the library says so.
+    QCOMPARE(t.f.bench.messages(), QStringList{"_RVK_01_slave_match rt = 35"});
+    // A list the ring matches opens without a word.
+    t.c<QPushButton>("cmdCreateFile")->click();
+    t.f.bench.dialogs().files = {path, path};
+    t.c<QPushButton>("cmdSaveFile")->click();
+    t.f.bench.dialogs().entries.clear();
+    t.c<QPushButton>("cmdOpenFile")->click();
+    QCOMPARE(t.f.bench.callsOf("_RVK_01_slave_match").size(), 2);
     QVERIFY(t.f.bench.messages().isEmpty());
 }
 
@@ -211,6 +221,18 @@ void SlaveInfoTest::aShortFileIsRefused()
     QCOMPARE(t.lines(), before);
     QCOMPARE(app().ExpectedDeviceType[0], 0x04020192);
     QVERIFY(!QFile::exists(t.f.bench.workDir() + "/missing.cfg"));
+    QVERIFY(t.f.bench.callsOf("_RVK_01_slave_match").isEmpty()); // never handed a file it cannot read
+}
+
+void SlaveInfoTest::defaultNameIsTheDialogsCardBeforeAScan()
+{
+    Dialog t(bench({motionCard(0, 100), motionCard(1, 100)}), false);
+    t.d->unload();
+    app().CurrentCardNo = 1;
+    t.d->show();
+    t.d->timer1()->fire(); // not scanned: the card box is empty
+    QVERIFY(t.c<QLineEdit>("txtCardNo")->text().isEmpty());
+    QCOMPARE(t.d->defaultName(), QString("card_1_module.cfg"));
 }
 
 void SlaveInfoTest::aFailedSaveSaysSo()

@@ -158,7 +158,11 @@ void TallixPanel::outputClicked()
 {
     if (initialising_)
         return;
-    // Every click writes all four ports from the switches' checked states.
+    // Every click writes all four ports from the switches' checked states,
+    // so every picture shows its state again (after "DIO Output All" the
+    // others still show the all-on or all-off picture).
+    for (ui::PictureSwitch *c : check1_)
+        c->setPicture(c->isChecked());
     for (int port = 0; port < kPorts; ++port) {
         uint8_t value = 0;
         for (int j = 0; j < 8; ++j)

@@ -96,7 +96,7 @@ void N750Compare::onLoad()
     chosen_ = false;
     started_.clear();
     // The user works on these tables now: automatic saves keep them.
-    s.N750TablesHeld = state::kTrue;
+    state::HoldN750Tables();
     state::n750Config().N750CmpPulseWidth[entry()] = 0;
     fill();
     {
@@ -143,7 +143,10 @@ void N750Compare::cardChosen(int index)
     const state::AppState &s = app();
     if (index < 0 || index >= s.N750CardCount || index >= state::kSecondCards)
         return;
-    card_ = s.N750CardNoBySeq[static_cast<size_t>(index)];
+    const int16_t c = s.N750CardNoBySeq[static_cast<size_t>(index)];
+    if (c < 0 || c >= state::kSecondCards)
+        return; // no table entries for such a card: it stays unchosen
+    card_ = c;
     chosen_ = true;
     // What the window shows is what a start programs: the chosen card's entries.
     fill();
@@ -171,7 +174,7 @@ void N750Compare::pulseWidthEdited(const QString &text)
 
 void N750Compare::endEdited()
 {
-    const std::optional<int64_t> left = ui::toInt(start_->text(), 32), right = ui::toInt(end_->text(), 32);
+    const std::optional<int64_t> left = ui::toWhole(start_->text(), 32), right = ui::toWhole(end_->text(), 32);
     if (left && right)
         direction_->setForward(!(*right < *left));
 }

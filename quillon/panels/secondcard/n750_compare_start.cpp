@@ -72,7 +72,7 @@ void N750Compare::start(bool forward)
         ui::msg("Please select card number", "Caution!");
         return;
     }
-    const std::optional<int64_t> left = ui::toInt(start_->text(), 32), right = ui::toInt(end_->text(), 32);
+    const std::optional<int64_t> left = ui::toWhole(start_->text(), 32), right = ui::toWhole(end_->text(), 32);
     if (!left || !right)
         return;
     if (*left == *right) {
@@ -84,7 +84,7 @@ void N750Compare::start(bool forward)
     // The value under "Start Position" is always the start.
     t.N750CmpValue1[c] = static_cast<int32_t>(forward ? *left : *right);
     t.N750CmpValue2[c] = static_cast<int32_t>(forward ? *right : *left);
-    const std::optional<int64_t> interval = ui::toInt(interval_->text(), 32);
+    const std::optional<int64_t> interval = ui::toWhole(interval_->text(), 32);
     if (!interval)
         return;
     if (*interval == 0) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "state/app_state.h"
+#include "state/n750_tables.h"
 #include "ui/controls.h"
 
 namespace panels::secondcard {
@@ -36,10 +37,9 @@ N750Dialog::N750Dialog(const char *kind, const char *what, int card)
 
 void N750Dialog::takeCard()
 {
-    state::AppState &s = state::app();
-    const int16_t c = s.CurrentN750CardNo;
+    const int16_t c = state::app().CurrentN750CardNo;
     card_ = c >= 0 && c < state::kSecondCards ? c : static_cast<int16_t>(card() < 0 ? 0 : card());
-    s.N750TablesHeld = state::kTrue;
+    state::HoldN750Tables();
 }
 
 QWidget *N750Dialog::buildNavigation(QWidget *parent)

@@ -38,7 +38,8 @@ class N750Dialog : public ui::Form {
     // that opens the dialog set it (this instance's own card when that is no
     // second card's number, so that the tables are never indexed outside
     // their 16 cards). The tables now hold the user's work, which the
-    // automatic saves keep.
+    // automatic saves keep; tables this run never took in are read from the
+    // automatic file first.
     void takeCard();
     size_t entry(int axis) const { return static_cast<size_t>(axis) + 4 * static_cast<size_t>(card_); }
     size_t entry() const { return entry(axis_); }

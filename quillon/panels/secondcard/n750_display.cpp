@@ -87,11 +87,15 @@ void N750Display::connectHandlers()
 void N750Display::onLoad()
 {
     state::AppState &s = app();
-    card_ = s.CurrentN750CardNo;
-    if (card_ >= 0 && card_ < state::kSecondCards)
-        s.N750PanelFlags[static_cast<size_t>(card_)][0] = state::kTrue;
+    // The tables have 16 cards: a number outside them (no second card's)
+    // falls back to this panel's own card, as the dialogs do.
+    const int16_t c = s.CurrentN750CardNo;
+    card_ = c >= 0 && c < state::kSecondCards
+                ? c
+                : static_cast<int16_t>(card() >= 0 && card() < state::kSecondCards ? card() : 0);
+    s.N750PanelFlags[static_cast<size_t>(card_)][0] = state::kTrue;
     // The user works on these tables now: automatic saves keep them.
-    s.N750TablesHeld = state::kTrue;
+    state::HoldN750Tables();
     errorIntLabel_->setEnabled(false);
     for (int axis = 0; axis < 4; ++axis)
         intBox_[static_cast<size_t>(axis * 3 + 1)]->setEnabled(false);

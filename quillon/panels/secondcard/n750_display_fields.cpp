@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include "cardlib_calls.h"
 #include "n750_display.h"
@@ -98,11 +99,19 @@ void N750Display::refreshFields()
 {
     const quillon::config::N750Config &c = state::n750Config();
     const size_t k = cardEntry();
-    speed_[0]->setText(ui::plain(int64_t{c.N750StartSpeed[k]}));
-    speed_[1]->setText(ui::plain(int64_t{c.N750MaxSpeed[k]}));
-    speed_[2]->setText(ui::plain(c.N750AccTime[k]));
-    speed_[3]->setText(ui::plain(c.N750DecTime[k]));
-    auto show = [&](Box b, int64_t v) { box_[b]->setText(ui::plain(v)); };
+    // Showing the stored values stores nothing: a time shown with 15 digits
+    // and read back would replace the stored one.
+    auto put = [](QLineEdit *e, const QString &text) {
+        const QSignalBlocker quiet(e);
+        e->setText(text);
+    };
+    put(speed_[0], ui::plain(int64_t{c.N750StartSpeed[k]}));
+    put(speed_[1], ui::plain(int64_t{c.N750MaxSpeed[k]}));
+    put(speed_[2], ui::plain(c.N750AccTime[k]));
+    put(speed_[3], ui::plain(c.N750DecTime[k]));
+    auto show = [&](Box b, int64_t v) { put(box_[b], ui::plain(v)); };
+    // Every mode shows its own slots, so that no value of the previous mode
+    // stays in a box and goes out with this mode's start.
     switch (mode_) {
     case Line1:
         // No first axis yet: no slot to show.
@@ -111,11 +120,31 @@ void N750Display::refreshFields()
         else
             show(X1, 0);
         break;
+    case Linear2:
+        show(X1, c.N750Line2X[k]);
+        show(Y1, c.N750Line2Y[k]);
+        break;
+    case Linear3:
+        show(X1, c.N750Line3X[k]);
+        show(Y1, c.N750Line3Y[k]);
+        show(Z1, c.N750Line3Z[k]);
+        break;
+    case Arc1:
+        show(X1, c.N750ArcCenterX[k]);
+        show(Y1, c.N750ArcCenterY[k]);
+        put(box_[Z1], ui::plain(c.N750ArcAngle[k]));
+        break;
+    case Arc2:
+        show(X1, c.N750ArcEndX[k]);
+        show(Y1, c.N750ArcEndY[k]);
+        put(box_[Z1], ui::plain(c.N750ArcAngle[k]));
+        break;
     case Arc3:
         show(X1, c.N750ArcCenterX[k]);
         show(Y1, c.N750ArcCenterY[k]);
         show(Z1, c.N750Arc3Dir[k]);
         show(X2, c.N750ArcEndX[k]);
+        show(Y2, c.N750ArcEndY[k]);
         break;
     case Heli:
         show(X1, c.N750HeliCenterX[k]);
@@ -144,7 +173,7 @@ void N750Display::fieldEdited(int box)
             c.N750ArcAngle[k] = *v;
         return;
     }
-    const auto v = ui::toInt(e->text(), 32);
+    const auto v = ui::toWhole(e->text(), 32);
     if (!v)
         return;
     const auto n = static_cast<int32_t>(*v);
@@ -195,7 +224,7 @@ void N750Display::speedEdited(int box)
     if (box >= 2) {
         if (auto v = ui::toReal(e->text()))
             (box == 2 ? c.N750AccTime : c.N750DecTime)[k] = *v;
-    } else if (auto v = ui::toInt(e->text(), 32)) {
+    } else if (auto v = ui::toWhole(e->text(), 32)) {
         (box == 0 ? c.N750StartSpeed : c.N750MaxSpeed)[k] = static_cast<int32_t>(*v);
     }
 }
@@ -211,7 +240,7 @@ void N750Display::homeEdited(int box)
     if (!i)
         return; // no first axis: no slot to write
     quillon::config::N750Config &c = state::n750Config();
-    if (auto v = ui::toInt(e->text(), box == 0 ? 16 : 32)) {
+    if (auto v = ui::toWhole(e->text(), box == 0 ? 16 : 32)) {
         if (box == 0)
             c.N750HomeMode[*i] = static_cast<int16_t>(*v);
         else

@@ -78,11 +78,11 @@ void N750Display::start(bool minus)
     }
     // Every value first: a box that is not a number ends the handler before
     // any call, and a repeat whose leg does not start ends with it.
-    const auto strVel = ui::toInt(speed_[0]->text(), 32), maxVel = ui::toInt(speed_[1]->text(), 32);
+    const auto strVel = ui::toWhole(speed_[0]->text(), 32), maxVel = ui::toWhole(speed_[1]->text(), 32);
     const auto tacc = ui::toReal(speed_[2]->text()), tdec = ui::toReal(speed_[3]->text());
     std::optional<int64_t> dist = int64_t{0};
     if (mode_ == Line1)
-        dist = ui::toInt(box_[X1]->text(), 32);
+        dist = ui::toWhole(box_[X1]->text(), 32);
     if (!strVel || !maxVel || !tacc || (!tdec && mode_ != Continus) || !dist) {
         stopRepeat();
         return;
@@ -121,7 +121,7 @@ bool N750Display::startPath(bool minus)
     const size_t k = cardEntry();
     const int variant = (scurve_->isChecked() ? 2 : 0) + (abs_->isChecked() ? 1 : 0);
     const int32_t sign = minus ? -1 : 1;
-    auto num = [&](Box b) { return ui::toInt(box_[b]->text(), 32); };
+    auto num = [&](Box b) { return ui::toWhole(box_[b]->text(), 32); };
     const int32_t sv = c.N750StartSpeed[k], mv = c.N750MaxSpeed[k];
     const double ta = c.N750AccTime[k], td = c.N750DecTime[k];
     int16_t rc = -1;
@@ -197,7 +197,7 @@ bool N750Display::startPath(bool minus)
 void N750Display::startHome()
 {
     stopRepeat();
-    const auto mode = ui::toInt(textMode_->text(), 16), offset = ui::toInt(textOffset_->text(), 32);
+    const auto mode = ui::toWhole(textMode_->text(), 16), offset = ui::toWhole(textOffset_->text(), 32);
     if (!mode || !offset)
         return;
     if (*mode < 1 || *mode > 35) {

@@ -23,6 +23,11 @@ void N750PulseIo::ratioEdited(const QString &text)
         ui::msg("Float Number required ");
         return;
     }
+    // A ratio of 0 or below is no ratio: the card would count nothing or backwards.
+    if (*v <= 0) {
+        ui::msg("Move Ratio must be grater than '0' ");
+        return;
+    }
     state::n750Config().N750MoveRatio[entry()] = *v;
     cardlib::_n750_set_move_ratio(card_, axis_, *v);
 }

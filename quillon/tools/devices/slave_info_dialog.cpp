@@ -218,7 +218,8 @@ void SlaveInfoDialog::createFile()
 
 QString SlaveInfoDialog::defaultName() const
 {
-    return QString::fromStdString("card_" + cardNo_->text().toStdString() + "_module.cfg");
+    // The dialog's own card: the box is empty while the ring is not scanned.
+    return "card_" + QString::number(card_) + "_module.cfg";
 }
 
 void SlaveInfoDialog::saveFile()
@@ -241,13 +242,18 @@ void SlaveInfoDialog::openFile()
     if (path.isEmpty())
         return;
     rememberPath(path);
-    if (matches_)
-        cardlib::_RVK_01_slave_match(static_cast<int16_t>(card_), 1, path.toLocal8Bit().constData(), 0, 0);
-    // All 96 bytes or nothing: a short or missing file leaves the list as it was.
+    // All 96 bytes or nothing: a short or missing file leaves the list as it
+    // was, and the library is handed only a file that reads as one.
     cfg::ModuleList l;
     if (!cfg::ReadModuleFile(l, path.toStdString())) {
         ui::msg("Error Opening Config!! File Name:" + path);
         return;
+    }
+    if (matches_) {
+        const int16_t st =
+            cardlib::_RVK_01_slave_match(static_cast<int16_t>(card_), 1, path.toLocal8Bit().constData(), 0, 0);
+        if (st != 0)
+            ui::msg("_RVK_01_slave_match rt =" + ui::str(static_cast<int64_t>(st)));
     }
     app().ExpectedDeviceType = l.deviceType;
     app().ExpectedIdentity = l.identity;

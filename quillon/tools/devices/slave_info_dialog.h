@@ -19,6 +19,8 @@ class SlaveInfoDialog : public ui::Form {
   public:
     SlaveInfoDialog();
     ui::FormTimer *timer1() const { return timer1_; }
+    // "card_<n>_module.cfg" for the dialog's card, offered by "Save" and "Open".
+    QString defaultName() const;
 
   protected:
     void build(QWidget *root) override;
@@ -37,7 +39,6 @@ class SlaveInfoDialog : public ui::Form {
     void tick();
     void redraw();
     void recount();
-    QString defaultName() const;
 
     QComboBox *cata_ = nullptr, *type_ = nullptr, *hxcNo_ = nullptr;
     QListWidget *list_ = nullptr;
