@@ -780,6 +780,16 @@ void ModulePanelsTest::extPaging()
     w->clear();
     QTest::keyClicks(w, "12345");
     QCOMPARE(w->text(), QString("1234"));
+    // Shown again for another node (a second panel's "IQ Area"), it reads
+    // that node's title and size and starts from its first page.
+    app().PanelIoSetup = {0, 0, static_cast<int16_t>(out), static_cast<int16_t>(in + 16)};
+    app().CurrentCardNo = 0;
+    app().CurrentNodeId = 3;
+    e->show();
+    QCOMPARE(e->caption(), QString("PCI_Card No: 0  Slave No: 3  IQ Area"));
+    QCOMPARE(e->page(), 0);
+    QVERIFY(!up->isHidden());
+    QVERIFY(!e->ctl<QLabel>("lbcap_15")->parentWidget()->isHidden());
     e->unload();
 }
 

@@ -135,8 +135,12 @@ void Form::load()
 
 void Form::show()
 {
-    const bool wasShown = isVisible();
+    const bool wasShown = isVisible(), wasLoaded = isLoaded();
     load();
+    if (!root_)
+        return;
+    if (wasLoaded)
+        run([this] { onShowAgain(); });
     if (!root_)
         return;
     if (sub_) {

@@ -71,6 +71,9 @@ class Form {
     virtual void onLoad() {}
     virtual void onUnload() {}
     virtual void onActivate() {}
+    // show() of a form that is already loaded, before it is brought up: a
+    // window that serves whatever node is current reads it again here.
+    virtual void onShowAgain() {}
     // Size at load, in twips (width, height); empty keeps the layout's size.
     virtual QSize designTwips() const { return {}; }
     // Dialog forms are shown modal-less top-level windows outside the MDI area.

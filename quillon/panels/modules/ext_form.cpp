@@ -78,6 +78,14 @@ void ExtForm::build(QWidget *root)
 
 void ExtForm::onLoad()
 {
+    readNode();
+    timer1_->setEnabled(true);
+}
+
+// One window serves every node: each show for another node reads that
+// node's title and size again.
+void ExtForm::readNode()
+{
     state::AppState &s = state::app();
     page_ = 0;
     setCaption("PCI_Card No:" + ui::str(int64_t(s.CurrentCardNo)) + "  Slave No:" + ui::str(int64_t(s.CurrentNodeId)) +
@@ -86,7 +94,6 @@ void ExtForm::onLoad()
     up_->setVisible(size_ > 16);
     down_->setVisible(size_ > 16);
     showPage();
-    timer1_->setEnabled(true);
 }
 
 void ExtForm::onUnload()

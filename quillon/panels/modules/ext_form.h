@@ -29,9 +29,12 @@ class ExtForm : public ui::Form {
     void build(QWidget *root) override;
     void onLoad() override;
     void onUnload() override;
+    void onShowAgain() override { readNode(); }
     QSize designTwips() const override { return {8925, 9660}; }
 
   private:
+    // The current node's title and area size, from its first page.
+    void readNode();
     void showPage();
     void tick();
 
