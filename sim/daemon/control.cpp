@@ -153,6 +153,7 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count() -
             bench_.nowUs();
+        syncDioClock();
         dio_.reload(bench_.dioCards);
         return out = "bench loaded\n", 0;
     }
@@ -175,6 +176,7 @@ int Server::control(const std::vector<std::string> &a, std::string &out)
         } else {
             return fail("clock: real, manual or stepped");
         }
+        syncDioClock();
         return 0;
     }
     if (cmd == "advance") {

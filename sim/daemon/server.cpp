@@ -148,6 +148,7 @@ bool Server::start(std::string &why)
     {
         std::lock_guard<std::mutex> g(mu_);
         realOrigin_ = steadyUs() - bench_.nowUs();
+        syncDioClock();
         if (!dio_.start(dir_, bench_.dioCards, why))
             return false;
     }
@@ -395,8 +396,14 @@ void Server::waitEvents(int pid, const std::string &file, std::vector<uint8_t> &
     }
 }
 
+void Server::syncDioClock()
+{
+    dio_.followRealTime(bench_.clockMode == ClockMode::Real ? realOrigin_ : j904::Host::kNoRealTime);
+}
+
 void Server::advanced()
 {
+    syncDioClock();
     dio_.advanceTo(bench_.nowUs());
 }
 
@@ -410,7 +417,7 @@ void Server::clockLoop()
     while (!stopping_.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         std::lock_guard<std::mutex> g(mu_);
-        dio_.followRealTime(bench_.clockMode == ClockMode::Real ? realOrigin_ : j904::Host::kNoRealTime);
+        syncDioClock();
         if (bench_.clockMode != ClockMode::Real) {
             // Model time waits for the control client, but the digital-I/O
             // cards still react to their writes as they come.

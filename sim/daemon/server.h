@@ -54,6 +54,10 @@ class Server {
     void refuse(int pid, const std::string &why);
     // Model time moved on: tell the models that keep their own state.
     void advanced();
+    // Tells the digital-I/O cards the clock mode now, under mu_: they stamp
+    // and time their writes by it, so a mode change must reach them before
+    // the next write or step, not at the clock thread's next turn.
+    void syncDioClock();
 
     std::string dir_;
     int lockFd_ = -1;
