@@ -33,9 +33,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "abi/j904_endpoint.h"
 #include "device/base_device_object.h"
 #include "fuzz_check.h"
+#include "platform/abi/j904_endpoint.h"
 
 namespace {
 

@@ -75,7 +75,16 @@ CardModel::CardModel(const DioCard &card) : instance_(card.instance), cardNo_(ca
         hardwareId_ = field(j, "hardware_id", hardwareId_, 0xFFFF);
         fpgaVersion_ = field(j, "fpga_version", fpgaVersion_, 0xFF);
         fpgaTestVersion_ = field(j, "fpga_test_version", fpgaTestVersion_, 0xFF);
-        manualInputs_[0] = field(j, "inputs", 0, 0xFFFFFFFF);
+        // inputs 0..31, or [inputs 0..31, inputs 32..63] as 'dio in' takes them.
+        if (j.contains("inputs") && j["inputs"].is_array()) {
+            const auto &in = j["inputs"];
+            if (in.size() != 2)
+                throw std::runtime_error("inputs must be an integer or an array of two integers");
+            for (unsigned half = 0; half < 2; ++half)
+                manualInputs_[half] = field(nlohmann::json{{"inputs", in[half]}}, "inputs", 0, 0xFFFFFFFF);
+        } else {
+            manualInputs_[0] = field(j, "inputs", 0, 0xFFFFFFFF);
+        }
         regs_[kOutputLow / 4] = field(j, "outputs", 0, 0xFFFFFFFF);
         if (j.value("loopback", false))
             wiring_.loopback();

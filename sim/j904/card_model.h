@@ -99,6 +99,9 @@ class CardModel {
     // limit of them (0: no limit); hz 0 stops.
     void feedCounter(int counter, uint32_t hz, uint64_t limit);
     void presetCounter(int counter, uint32_t value);
+    // Expires an enabled watchdog now, as if its time had run out; false
+    // when it is not enabled or has already expired.
+    bool expireWatchdogNow(int channel);
 
     uint32_t reg(uint32_t offset) const { return regs_[offset / 4]; }
     const std::deque<RecordedWrite> &writes() const { return writes_; }

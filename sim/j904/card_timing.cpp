@@ -111,6 +111,15 @@ void CardModel::expireWatchdog(int ch)
     writeOutputs(0, 0);
 }
 
+bool CardModel::expireWatchdogNow(int ch)
+{
+    if (watchdogExpiry(ch) == INT64_MAX)
+        return false;
+    expireWatchdog(ch);
+    publish();
+    return true;
+}
+
 void CardModel::feedCounter(int k, uint32_t hz, uint64_t limit)
 {
     feeds_[k] = {hz, limit, now_, 0};

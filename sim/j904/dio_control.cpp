@@ -12,7 +12,8 @@ namespace sim::j904 {
 namespace {
 
 const char *kHelp = R"(dio commands (INSTANCE is the driver instance number of the card):
-  dio show                             every card: instance, card number, open, outputs, inputs, interrupts,
+  dio show                             every card: instance, card number, open, outputs 0..31, outputs 32..63
+                                       (outputs_high), inputs 0..31, inputs 32..63 (inputs_high), interrupts,
                                        model time, writes taken in; then per card its counters (value, overflow
                                        and underflow times, pulses given by the pulse output), handwheel count
                                        and control, PWM channels (period, high time, on) and watchdogs
@@ -35,6 +36,7 @@ const char *kHelp = R"(dio commands (INSTANCE is the driver instance number of t
   dio requests INSTANCE                the I/O-control codes the driver received, in order
   dio fault INSTANCE NAME VALUE        empty-window on|off, list-count N|off, pcr-refuse on|off, no-irq on|off
                                        (the next open of the card sees them)
+  dio fault INSTANCE expire CHANNEL    expire watchdog CHANNEL (0..3, enabled) now, as if its time had run out
 The card: counter mode 0 counts up, 1 down, wrapping at 32 bits; overflow and underflow times stop at 255.
 A pulse output (enabled) pulses on every count (output mode 0), on overflow (1), underflow (2) or both (3);
 its width is in microseconds, inverse makes it a low pulse. A watchdog's time is in milliseconds and any
@@ -141,10 +143,10 @@ int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
     if (cmd == "show") {
         for (auto &[instance, card] : cards)
             out += "instance " + std::to_string(instance) + " card " + std::to_string(card->cardNo()) + " open " +
-                   (owners.count(instance) ? "yes" : "no") + " outputs " + hex(card->reg(0x18)) + " inputs " +
-                   hex(card->reg(0x10)) + " interrupts " + std::to_string(card->interrupts()) + " time_us " +
-                   std::to_string(card->now()) + " writes " + std::to_string(card->writesTaken()) + "\n" +
-                   describe(*card);
+                   (owners.count(instance) ? "yes" : "no") + " outputs " + hex(card->reg(0x18)) + " outputs_high " +
+                   hex(card->reg(0x1C)) + " inputs " + hex(card->reg(0x10)) + " inputs_high " + hex(card->reg(0x14)) +
+                   " interrupts " + std::to_string(card->interrupts()) + " time_us " + std::to_string(card->now()) +
+                   " writes " + std::to_string(card->writesTaken()) + "\n" + describe(*card);
         return 0;
     }
     uint32_t inst = 0;
@@ -220,6 +222,13 @@ int Host::Impl::control(const std::vector<std::string> &a, std::string &out)
             return fail("dio fault: INSTANCE NAME VALUE expected");
         Faults &f = card.faults();
         const std::string &name = a[3], &v = a[4];
+        if (name == "expire") {
+            if (!toU32(v, x) || x > 3)
+                return fail("dio fault expire: CHANNEL must be 0..3");
+            return card.expireWatchdogNow(static_cast<int>(x))
+                       ? 0
+                       : fail("dio fault expire: watchdog " + v + " is not enabled or has expired already");
+        }
         bool ok = name == "empty-window" ? onOff(v, f.emptyWindow)
                   : name == "pcr-refuse" ? onOff(v, f.pcrRefuse)
                   : name == "no-irq"     ? onOff(v, f.noIrq)

@@ -47,8 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "dio_cards[0]: hardware_id must be an integer 0..65535"},
         RefusedEntry{"FpgaVersionBeyondAByte", R"({"fpga_version": 256})",
                      "dio_cards[0]: fpga_version must be an integer 0..255"},
+        RefusedEntry{"InputsNotTwoHalves", R"({"inputs": [1, 2, 3]})",
+                     "dio_cards[0]: inputs must be an integer or an array of two integers"},
+        RefusedEntry{"InputsHighHalfNegative", R"({"inputs": [1, -2]})",
+                     "dio_cards[0]: inputs must be an integer 0..4294967295"},
         RefusedEntry{"FaultSwitchNotABoolean", R"({"faults": {"no_irq": 1}})", "dio_cards[0]: [json.exception"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The bench key takes inputs 32..63 as a second value, and show lists both
+// halves of the inputs and of the outputs.
+TEST_F(BenchTest, ShowListsTheHighInputsAndOutputsTheBenchKeySetsThem)
+{
+    startServer(withDioCard(nlohmann::json::parse(R"({"instance": 0, "inputs": [1, 2147483648]})")));
+    EXPECT_EQ(ctl({"dio", "reg", "0", "0x14"}), "0x80000000\n");
+    std::string show = ctl({"dio", "show"});
+    EXPECT_NE(show.find(" inputs 0x00000001 inputs_high 0x80000000 "), std::string::npos) << show;
+    EXPECT_NE(show.find(" outputs 0x00000000 outputs_high 0x00000000 "), std::string::npos) << show;
+    ctl({"dio", "in", "0", "0", "0x30"});
+    show = ctl({"dio", "show"});
+    EXPECT_NE(show.find(" inputs 0x00000000 inputs_high 0x00000030 "), std::string::npos) << show;
+}
 
 TEST_F(BenchTest, WiredInputsFollowTheirSourceTheOthersTheControlClient)
 {
@@ -110,10 +128,12 @@ TEST_F(BenchTest, DioCommandsRefuseBadArguments)
                                          {"dio", "feed", "0", "0", "10000001"},
                                          {"dio", "counter", "0", "8", "1"},
                                          {"dio", "counter", "0", "0"},
-                                         {"dio", "wire", "3", "out0", "in0"}})
+                                         {"dio", "wire", "3", "out0", "in0"},
+                                         {"dio", "fault", "0", "expire", "4"},
+                                         {"dio", "fault", "0", "expire", "1"}}) // not enabled
         EXPECT_NE(ctlRc(bad, out), 0) << bad[1] << " " << bad[3];
     std::string help = ctl({"dio", "help"});
     for (const char *cmd : {"dio wire", "dio unwire", "dio mpg INSTANCE turn", "dio mpg INSTANCE axis|jog|ratio",
-                            "dio feed", "dio counter"})
+                            "dio feed", "dio counter", "dio fault INSTANCE expire CHANNEL"})
         EXPECT_NE(help.find(cmd), std::string::npos) << cmd;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "abi/j904_endpoint.h"
@@ -20,8 +21,15 @@ namespace tallix::platform {
 // waiter of this process watches.
 class Event {
   public:
-    explicit Event(int fd) : fd_(fd) {}
-    ~Event() { ::close(fd_); }
+    // The library's own settings (a stop) go to a private eventfd: written
+    // into the driver's, one left unread would wake the next open's threads.
+    explicit Event(int fd) : fd_(fd), ownFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Event()
+    {
+        ::close(fd_);
+        if (ownFd_ >= 0)
+            ::close(ownFd_);
+    }
     Event(const Event &) = delete;
     Event &operator=(const Event &) = delete;
 
@@ -35,7 +43,7 @@ class Event {
         cv_.notify_all();
         uint64_t one = 1;
         // Wakes the thread that polls; what it reads sets the event again, which it already is.
-        if (::write(fd_, &one, sizeof one) < 0) {
+        if (::write(ownFd_ >= 0 ? ownFd_ : fd_, &one, sizeof one) < 0) {
         }
     }
 
@@ -69,10 +77,10 @@ class Event {
             g.unlock();
             // POLLIN is not asked of the driver's socket: its replies belong
             // to the requests; only its hang-up wakes this poll.
-            pollfd p[2] = {{fd_, POLLIN, 0}, {watched, POLLRDHUP, 0}};
-            while (::poll(p, watched >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+            pollfd p[3] = {{fd_, POLLIN, 0}, {ownFd_, POLLIN, 0}, {watched, POLLRDHUP, 0}};
+            while (::poll(p, 3, -1) < 0 && errno == EINTR) {
             }
-            if (watched >= 0 && p[1].revents)
+            if (watched >= 0 && p[2].revents)
                 hungUp(watch);
             g.lock();
             polling_ = false;
@@ -123,14 +131,17 @@ class Event {
             action();
     }
 
-    // Reads the count; true when the driver had set the event.
+    // Reads both counts; true when the driver or this process had set the event.
     bool consume()
     {
-        uint64_t n = 0;
-        return ::read(fd_, &n, sizeof n) == sizeof n && n > 0;
+        uint64_t n = 0, own = 0;
+        bool driver = ::read(fd_, &n, sizeof n) == sizeof n && n > 0;
+        bool self = ownFd_ >= 0 && ::read(ownFd_, &own, sizeof own) == sizeof own && own > 0;
+        return driver || self;
     }
 
     int fd_;
+    int ownFd_;
     std::mutex mu_;
     std::condition_variable cv_;
     bool signalled_ = false;

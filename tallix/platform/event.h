@@ -20,6 +20,8 @@ using EventHandle = std::shared_ptr<Event>;
 // Opens the driver's event "Global\TALLIXWEvt<i>E0"; null when there is none.
 EventHandle openEvent(const char *objectName);
 
+// Sets the event for this process's waiters only (a stop); the driver's own
+// event is never written.
 void setEvent(const EventHandle &e);
 void resetEvent(const EventHandle &e);
 // Settings so far: a waiting thread starts from this.

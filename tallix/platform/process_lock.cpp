@@ -18,8 +18,14 @@ bool acquireProcessLock()
 {
     std::string path = processLockPath();
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        // Going ahead unguarded is better than refusing every process, but
+        // the user must know that two programs may now share the cards.
+        std::fputs("TALLIX: no private directory for the lock file; more than one process may use the library\n",
+                   stderr);
+        std::fflush(stderr);
         return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);

@@ -5,7 +5,7 @@
 namespace tallix::platform {
 
 // True when this process now holds the lock (or no lock file can be made at
-// all: then nothing can be shared either and the process goes ahead).
+// all: then the process goes ahead unguarded, and says so on standard error).
 bool acquireProcessLock();
 void releaseProcessLock();
 

@@ -49,6 +49,12 @@ std::string processLockPath()
                 return mine + "/library.lock";
         }
     }
+    // The login's runtime directory, made private by the system; only used
+    // when it already exists.
+    std::string runtime = "/run/user/" + uid;
+    struct stat st {};
+    if (::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && privateDirectory(runtime + "/tallix-" + uid))
+        return runtime + "/tallix-" + uid + "/library.lock";
     return {};
 }
 

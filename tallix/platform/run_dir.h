@@ -13,8 +13,8 @@ std::string runDirectory();
 // a directory only this user can write (0700, owned by them, checked), so
 // that nobody else can take the lock first or make it fail: tallix-<uid>
 // beside the run directory (which exists even when no daemon runs), or in
-// the home directory's cache when someone else holds that name. Empty when
-// neither can be had.
+// the home directory's cache when someone else holds that name, else in
+// /run/user/<uid> when the system made one. Empty when none can be had.
 std::string processLockPath();
 
 } // namespace tallix::platform

@@ -1,8 +1,11 @@
 // The simulated driver's endpoints as any client sees them: one open handle
 // per instance, and malformed messages refused without harm.
+#include <atomic>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "abi/j904_endpoint.h"
@@ -40,6 +43,33 @@ int64_t roundTrip(int fd, const void *msg, size_t n)
 j904abi::RequestHeader header(uint32_t type, uint32_t code = 0, uint32_t in = 0)
 {
     return {j904abi::kMessageMagic, type, code, in, 256};
+}
+
+// The card's interrupt eventfd, as the event endpoint passes it; -1 when
+// none came.
+int openEventFd(const std::string &path)
+{
+    int fd = connectTo(path);
+    if (fd < 0)
+        return -1;
+    auto h = header(j904abi::kOpenEvent);
+    int passed = -1;
+    if (::send(fd, &h, sizeof h, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof h)) {
+        uint8_t buf[64];
+        iovec io{buf, sizeof buf};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr m{};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        if (::recvmsg(fd, &m, MSG_CMSG_CLOEXEC) > 0)
+            for (cmsghdr *c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+                    std::memcpy(&passed, CMSG_DATA(c), sizeof passed);
+    }
+    ::close(fd);
+    return passed;
 }
 
 } // namespace
@@ -88,4 +118,36 @@ TEST_F(BenchTest, MalformedMessagesAreRefusedAndTheDriverGoesOn)
     EXPECT_EQ(roundTrip(fd, &ioctl, sizeof ioctl), j904abi::kOk);
     ::close(fd);
     openExpecting(1);
+}
+
+// The event belongs to the driver and every opener shares it: closing the
+// library ends its threads without writing into it, so nothing is left there
+// to wake another opener or the next open. No input changes here, so any
+// count a watcher of the event reads came from the library.
+TEST_F(BenchTest, CloseWritesNothingIntoTheDriversEvent)
+{
+    startBench(R"([{"instance": 0, "card_no": 0}])");
+    int ev = openEventFd(root_ + "/run/TALLIXWEvt0E0");
+    ASSERT_GE(ev, 0);
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> seen{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            pollfd p{ev, POLLIN, 0};
+            uint64_t n = 0;
+            if (::poll(&p, 1, 5) > 0 && ::read(ev, &n, sizeof n) == sizeof n)
+                seen += n;
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        openExpecting(1);
+        _TALLIX_close();
+    }
+    done = true;
+    watcher.join();
+    uint64_t n = 0;
+    if (::read(ev, &n, sizeof n) == sizeof n)
+        seen += n;
+    EXPECT_EQ(seen.load(), 0u);
+    ::close(ev);
 }

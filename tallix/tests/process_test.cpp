@@ -217,6 +217,38 @@ TEST_F(ProcessTest, ALockDirectoryOthersCanWriteIsNotUsed)
               std::filesystem::perms::none);
 }
 
+// With neither the run directory's neighbour nor the home cache usable, the
+// guard takes the login's runtime directory when the system made one; else it
+// is off, and every process that loads the library says so.
+TEST_F(ProcessTest, WithNoPrivateLockDirectoryTheGuardMovesOrSaysItIsOff)
+{
+    std::string uid = std::to_string(::getuid());
+    std::string taken = root_ + "/tallix-" + uid;
+    ASSERT_EQ(::mkdir(taken.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(taken.c_str(), 0777), 0);
+    std::string runtime = "/run/user/" + uid;
+    struct stat st {};
+    bool haveRuntime =
+        ::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    const std::vector<std::string> noHome{"HOME="};
+    Child holder = spawn({TALLIX_PROBE, "hold"}, run_, "", noHome);
+    ASSERT_EQ(readLine(holder.out), "open 0");
+    Child second = spawn({TALLIX_PROBE, "try"}, run_, "", noHome);
+    std::string out, err, holderErr;
+    int secondRc = finish(second, &out, &err);
+    EXPECT_EQ(finish(holder, nullptr, &holderErr), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+    if (haveRuntime) {
+        EXPECT_EQ(secondRc, 1) << err;
+        EXPECT_EQ(holderErr, "");
+        EXPECT_TRUE(std::filesystem::exists(runtime + "/tallix-" + uid + "/library.lock"));
+    } else {
+        EXPECT_EQ(secondRc, 0) << err;
+        for (const std::string &e : {holderErr, err})
+            EXPECT_NE(e.find("no private directory for the lock file"), std::string::npos) << e;
+    }
+}
+
 // exit() inside a callback unloads the library on the service thread, which
 // must not wait for itself (an abort) but end the process as asked.
 TEST_F(ProcessTest, ExitInsideACallbackEndsTheProcessNormally)

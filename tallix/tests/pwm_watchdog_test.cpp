@@ -145,3 +145,27 @@ TEST_F(PwmTest, AWatchdogFedInTimeDoesNotExpire)
     ASSERT_EQ(_TALLIX_get_watchdog_status(0, 0, &status), 0);
     EXPECT_EQ(status, 1);
 }
+
+// The bench expires a watchdog on demand, with no time passing: the card
+// reacts as at its time, and only that channel's watchdog expires.
+TEST_F(PwmTest, TheBenchExpiresAWatchdogOnDemand)
+{
+    ASSERT_EQ(_TALLIX_set_output(0, 0, 0xFF), 0);
+    ASSERT_EQ(_TALLIX_Set_PWM_Frequency(0, 1, 1000), 0);
+    ASSERT_EQ(_TALLIX_Set_PWM_Enable(0, 1, 1), 0);
+    for (uint8_t ch : {0, 1}) {
+        ASSERT_EQ(_TALLIX_set_watchdog_Time(0, ch, 1000), 0);
+        ASSERT_EQ(_TALLIX_set_watchdog_Enable(0, ch, 1), 0);
+    }
+    control({"dio", "fault", "0", "expire", "1"});
+    uint16_t status = 9, on = 9;
+    ASSERT_EQ(_TALLIX_get_watchdog_status(0, 1, &status), 0);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(_TALLIX_get_watchdog_status(0, 0, &status), 0);
+    EXPECT_EQ(status, 0) << "the other watchdog runs on";
+    ASSERT_EQ(_TALLIX_Get_PWM_Enable(0, 1, &on), 0);
+    EXPECT_EQ(on, 0);
+    uint8_t port = 9;
+    ASSERT_EQ(_TALLIX_get_output(0, 0, &port), 0);
+    EXPECT_EQ(port, 0);
+}

@@ -1,6 +1,6 @@
-// The J904 driver's interface on Linux, as the simulated driver offers it and
-// TALLIX's platform layer uses it. Header only, no dependencies: the driver
-// owns it, the library only includes it.
+// The J904 driver's interface on Linux, as TALLIX's platform layer uses it
+// and the simulated driver offers it. Header only, no dependencies: it is
+// part of the platform layer, and the bench includes it from here.
 //
 // Endpoints. Each driver object is a Unix SOCK_SEQPACKET socket in the bench's
 // run directory, named after the driver's object name without its namespace
