@@ -50,6 +50,15 @@ struct N750Window {
         f.bench.control({"advance", time});
         tick();
     }
+    // Axis 3 shuttles 1000 pulses with "Repeat": the first leg starts.
+    void startRepeat()
+    {
+        select(0, 3);
+        type("txtdistx1", "1000");
+        speeds("0", "100000", "0.01", "0.01");
+        ctl<QCheckBox>("ckRepeat")->setChecked(true);
+        press("cmdplus");
+    }
     void speeds(const QString &str, const QString &max, const QString &tacc, const QString &tdec)
     {
         type("txStrVel", str);
@@ -427,11 +436,7 @@ void N750DisplayTest::lineMoveCountsToTheTargetAndLightsTheLamps()
 void N750DisplayTest::repeatShuttlesAndAModeChangeStopsIt()
 {
     N750Window d;
-    d.select(0, 3);
-    d.type("txtdistx1", "1000");
-    d.speeds("0", "100000", "0.01", "0.01");
-    d.ctl<QCheckBox>("ckRepeat")->setChecked(true);
-    d.press("cmdplus");
+    d.startRepeat();
     for (int leg = 0; leg < 3; ++leg)
         d.advance("100ms");
     const QStringList moves = d.callsOf("_n750_start_tr_move");
@@ -450,11 +455,7 @@ void N750DisplayTest::repeatShuttlesAndAModeChangeStopsIt()
 void N750DisplayTest::refusedLegEndsTheRepeat()
 {
     N750Window d;
-    d.select(0, 3);
-    d.type("txtdistx1", "1000");
-    d.speeds("0", "100000", "0.01", "0.01");
-    d.ctl<QCheckBox>("ckRepeat")->setChecked(true);
-    d.press("cmdplus");
+    d.startRepeat();
     d.advance("100ms"); // the second leg
     d.f.bench.control({"set", "n750-axis", "0", "3", "emg", "on"});
     d.f.bench.clear();
